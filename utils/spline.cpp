@@ -1,5 +1,6 @@
 #include "utils/spline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -61,9 +62,11 @@ bool Spline::ComputeSecondDerivatives() {
         y2[k] = y2[k] * y2[k + 1] + u[k];
     }
 
-    // Infinities count as failures too: a later lookup would turn them into NaN.
+    // Infinities count as failures too. A failed curve falls back to straight segments between
+    // its knots so that a caller that looks it up anyway never receives NaN.
     for (int i = 1; i <= n; ++i) {
         if (!std::isfinite(y2[i])) {
+            std::fill(y2.begin(), y2.end(), 0.0f);
             return false;
         }
     }

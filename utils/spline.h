@@ -13,7 +13,8 @@ public:
     /** Copies x[0..n-1] and y[0..n-1] into knots 1..n; a slope above 9.9e29 means a natural end. */
     void SetData(const float x[], const float y[], int n, float startSlope, float endSlope);
 
-    /** Fills the second derivatives; false when any of them is not a finite number. */
+    /** Fills the second derivatives; false when any of them is not a finite number, in which
+     * case they are all set to 0 and the curve is piecewise linear. */
     bool ComputeSecondDerivatives();
 
     /** Value (der 0), first (1) or second (2) derivative at x; 0 for der > 2. */

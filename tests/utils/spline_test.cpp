@@ -76,6 +76,10 @@ TEST(SplineTest, CoincidentKnotsFailTheConstruction) {
     const float y[] = {0.0f, 1.0f, 2.0f, 3.0f};
     spline.SetData(x, y, 4, 0.0f, 0.0f);
     EXPECT_FALSE(spline.ComputeSecondDerivatives());
+    // The failed curve still answers with finite values through its knots.
+    EXPECT_FLOAT_EQ(spline.GetYGivenX(0, 0.25f), 0.5f);
+    EXPECT_FLOAT_EQ(spline.GetYGivenX(0, 1.0f), 3.0f);
+    EXPECT_TRUE(std::isfinite(spline.GetYGivenX(1, 0.75f)));
 }
 
 TEST(SplineTest, LookupBetweenCoincidentKnotsStaysFinite) {
