@@ -1,0 +1,138 @@
+#ifndef SEXP_SEXP_H
+#define SEXP_SEXP_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace sexp {
+
+/**
+ * One element of an s-expression: an atom (a piece of text) or a list (a parenthesised
+ * sequence of elements, reached through First and then Next).
+ *
+ * Elements belong to the Continuation that read them; see Continuation::Next for how long.
+ */
+class Element {
+public:
+    bool IsAtom() const { return !mIsList; }
+    bool IsList() const { return mIsList; }
+    /** Whether an atom was written between double quotes (the quotes are not part of Text). */
+    bool IsQuoted() const { return mIsQuoted; }
+    /** The atom's text with escapes resolved; empty for a list. */
+    std::string_view Text() const { return std::string_view(mText, mLength); }
+    /** The first element of a list; null for an empty list and for an atom. */
+    const Element* First() const { return mFirst; }
+    /** The element after this one in the enclosing list; null for the last one. */
+    const Element* Next() const { return mNext; }
+    /** The line (counted from 1) on which the element begins. */
+    unsigned Line() const { return mLine; }
+
+private:
+    friend class Continuation;
+
+    /** atom text: points into the read text, or into the continuation's arena after escapes */
+    const char* mText = nullptr;
+    /** atom text length in bytes */
+    std::size_t mLength = 0;
+    /** first element of a list */
+    const Element* mFirst = nullptr;
+    /** next sibling in the enclosing list (or null) */
+    const Element* mNext = nullptr;
+    /** line of the opening parenthesis, quote or first character */
+    unsigned mLine = 0;
+    bool mIsList = false;
+    bool mIsQuoted = false;
+};
+
+/**
+ * An incremental read over one text: every call of Next delivers the next complete top-level
+ * expression. The reader never recurses and never reads outside the text, whatever it holds.
+ *
+ * Lexical rules: blank, tab, carriage return and newline separate atoms; "(" and ")" open and
+ * close lists; where an element may begin, a double quote starts an atom that runs to the next
+ * unescaped double quote (blanks included) and ";" starts a comment that runs to the end of the
+ * line. Inside atoms a backslash before `"`, `'`, `(`, `)` or another backslash stands for that
+ * character alone; any other backslash is kept as it is.
+ *
+ * The text must outlive the continuation; atoms without escapes point straight into it.
+ */
+class Continuation {
+public:
+    /** Lists nested deeper than this are dropped whole, with the expression that holds them. */
+    static constexpr std::size_t kMaxDepth = 256;
+
+    Continuation(const char* text, std::size_t length);
+    explicit Continuation(std::string_view text) : Continuation(text.data(), text.size()) {}
+    Continuation(const Continuation&) = delete;
+    Continuation& operator=(const Continuation&) = delete;
+    ~Continuation();
+
+    /**
+     * The next complete top-level expression, or null when none is left.
+     *
+     * The expression stays valid until the next call of Next or the end of the continuation.
+     * An expression left unfinished at the end of the text is dropped. A ")" without an
+     * opening one writes "Badly formed s-expression.  Parser exiting." to standard error,
+     * and from then on nothing more is delivered.
+     */
+    const Element* Next();
+
+    /** The line reached so far, counted from 1. */
+    unsigned Line() const { return mLine; }
+    /** Whether the read stopped at a badly formed expression. */
+    bool Failed() const { return mFailed; }
+
+private:
+    /** Bump allocator whose blocks are kept for the next expression. */
+    class Arena {
+    public:
+        void* Allocate(std::size_t bytes);
+        /** Makes all blocks free again for the next expression. */
+        void Reset();
+
+    private:
+        static constexpr std::size_t kInlineBytes = 8192;
+        alignas(std::max_align_t) unsigned char mInline[kInlineBytes];
+        /** heap blocks allocated when the inline one ran out, reused after Reset */
+        std::vector<std::pair<std::unique_ptr<unsigned char[]>, std::size_t>> mBlocks;
+        /** block being filled: -1 the inline block, else an index into mBlocks */
+        int mCurrent = -1;
+        /** bytes used in the current block */
+        std::size_t mUsed = 0;
+    };
+
+    /** An open list under construction. */
+    struct Frame {
+        Element* list;
+        Element* tail;
+    };
+
+    Element* NewElement(bool isList, unsigned line);
+    /** Links an element into the innermost open list. */
+    void Append(Element* element);
+    /** Reads an atom starting at mPos; false when the text ends inside a quoted atom. */
+    bool ReadAtom(Element** atom);
+    void SkipComment();
+
+    const char* mText;
+    const std::size_t mLength;
+    /** read position in mText */
+    std::size_t mPos = 0;
+    /** line of mPos, counted from 1 */
+    unsigned mLine = 1;
+    /** number of open lists of the expression being read */
+    std::size_t mDepth = 0;
+    /** the expression being read is too deep and is read through without being built */
+    bool mDropping = false;
+    /** set by an unmatched ")": nothing more is delivered */
+    bool mFailed = false;
+    Arena mArena;
+    Frame mStack[kMaxDepth];
+};
+
+}  // namespace sexp
+
+#endif  // SEXP_SEXP_H

@@ -1,0 +1,181 @@
+#include "sexp/sexp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kBadlyFormed = "Badly formed s-expression.  Parser exiting.\n";
+
+/** Writes an element back as text: quoted atoms in quotes, lists in parentheses. */
+std::string Show(const sexp::Element* e) {
+    if (e->IsAtom()) {
+        const std::string text(e->Text());
+        return e->IsQuoted() ? "\"" + text + "\"" : text;
+    }
+    std::string out = "(";
+    for (const sexp::Element* c = e->First(); c != nullptr; c = c->Next()) {
+        if (c != e->First()) out += " ";
+        out += Show(c);
+    }
+    return out + ")";
+}
+
+std::vector<std::string> ReadAll(const std::string& text) {
+    sexp::Continuation cont(text);
+    std::vector<std::string> out;
+    while (const sexp::Element* e = cont.Next()) out.push_back(Show(e));
+    return out;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> expected;
+};
+
+class SexpReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(SexpReadTest, DeliversTheCompleteTopLevelExpressions) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadAll(GetParam().text), GetParam().expected);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SexpReadTest,
+    testing::Values(
+        ReadCase{"Empty", "", {}}, ReadCase{"BlanksOnly", " \t\r\n ", {}},
+        ReadCase{"Adjacent", "(a)(b)", {"(a)", "(b)"}},
+        ReadCase{"Separated", "(a) (b)", {"(a)", "(b)"}},
+        ReadCase{"Nested", "(a (b (c d)) e)", {"(a (b (c d)) e)"}},
+        ReadCase{"EmptyList", "(a ())", {"(a ())"}}, ReadCase{"BareEmpty", "()", {"()"}},
+        ReadCase{"ListHead", "((a) b)", {"((a) b)"}},
+        ReadCase{"TopLevelAtoms", "(a) word (b) last", {"(a)", "word", "(b)", "last"}},
+        ReadCase{"UnfinishedDropped", "(a 1)(b 2", {"(a 1)"}},
+        ReadCase{"UnfinishedInner", "(a (b c) (d", {}},
+        ReadCase{"WhitespaceKinds", "(a\tb\r\nc  d)", {"(a b c d)"}},
+        ReadCase{"QuotedWithBlanks", "(a \"x y\" z)", {"(a \"x y\" z)"}},
+        ReadCase{"QuotedEmpty", "(a \"\")", {"(a \"\")"}},
+        ReadCase{"QuotedHoldsParens", "(a \"(b)\")", {"(a \"(b)\")"}},
+        ReadCase{"QuotedEscapedQuote", "(a \"x\\\"y\")", {"(a \"x\"y\")"}},
+        ReadCase{"QuotedUnfinished", "(a) (b \"cd)", {"(a)"}},
+        ReadCase{"QuoteInsideAtomIsPlain", "(a\"b c\")", {"(a\"b c\")"}},
+        ReadCase{"EscapedParen", "(a b\\)c)", {"(a b)c)"}},
+        ReadCase{"EscapedOpenParen", "(a \\(b)", {"(a (b)"}},
+        ReadCase{"TwoBackslashesGiveOne", "(a b\\\\c)", {"(a b\\c)"}},
+        ReadCase{"EscapedApostropheAndQuote", "(a \\'\\\")", {"(a '\")"}},
+        ReadCase{"EscapedCloseLeavesListOpen", "(a b\\nc d\\)", {}},
+        ReadCase{"LoneBackslashKept", "(a b\\n c\\ d)", {"(a b\\n c\\ d)"}},
+        ReadCase{"BackslashAtEnd", "(a)\\", {"(a)", "\\"}},
+        ReadCase{"Comment", "(a ; (not read\n b) ;end", {"(a b)"}},
+        ReadCase{"SemicolonInsideAtom", "(a b;c)", {"(a b;c)"}},
+        ReadCase{"CommentAtEndOfText", "(a b) ; (c)", {"(a b)"}},
+        ReadCase{"NulBytesAreText", std::string("(a\0b c)", 7), {std::string("(a\0b c)", 7)}},
+        ReadCase{"HighBytesAreText", "(a \xff\x80)", {"(a \xff\x80)"}}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(SexpTest, UnmatchedCloseStopsTheRead) {
+    testing::internal::CaptureStderr();
+    sexp::Continuation cont(std::string_view("(a))(b)"));
+    const sexp::Element* first = cont.Next();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Show(first), "(a)");
+    EXPECT_EQ(cont.Next(), nullptr);
+    EXPECT_TRUE(cont.Failed());
+    EXPECT_EQ(cont.Next(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kBadlyFormed);
+}
+
+TEST(SexpTest, LeadingCloseDeliversNothing) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ReadAll(")(a)").empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kBadlyFormed);
+}
+
+TEST(SexpTest, ElementsRecordTheLineTheyBeginOn) {
+    const std::string text = "(a\n (b\n  c) ; note\n \"d\ne\" f)\n\n(g)";
+    sexp::Continuation cont(text);
+    const sexp::Element* outer = cont.Next();
+    ASSERT_NE(outer, nullptr);
+    const sexp::Element* a = outer->First();
+    const sexp::Element* b = a->Next();
+    const sexp::Element* d = b->Next();
+    const sexp::Element* f = d->Next();
+    EXPECT_EQ(outer->Line(), 1u);
+    EXPECT_EQ(a->Line(), 1u);
+    EXPECT_EQ(b->Line(), 2u);
+    EXPECT_EQ(b->First()->Line(), 2u);
+    EXPECT_EQ(b->First()->Next()->Line(), 3u);
+    EXPECT_EQ(d->Line(), 4u);
+    EXPECT_EQ(d->Text(), "d\ne");
+    EXPECT_EQ(f->Line(), 5u);
+    EXPECT_EQ(cont.Line(), 5u);
+    const sexp::Element* g = cont.Next();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Line(), 7u);
+    EXPECT_EQ(cont.Next(), nullptr);
+    EXPECT_EQ(cont.Line(), 7u);
+}
+
+TEST(SexpTest, AtomsWithoutEscapesPointIntoTheText) {
+    const std::string text = "(ab c\\)d)";
+    sexp::Continuation cont(text);
+    const sexp::Element* list = cont.Next();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->First()->Text().data(), text.data() + 1);
+    EXPECT_EQ(list->First()->Next()->Text(), "c)d");
+}
+
+std::string Nested(std::size_t depth, const std::string& inner) {
+    return std::string(depth, '(') + inner + std::string(depth, ')');
+}
+
+TEST(SexpTest, NestingUpToTheLimitIsKept) {
+    const auto out = ReadAll(Nested(sexp::Continuation::kMaxDepth, "x"));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], Nested(sexp::Continuation::kMaxDepth, "x"));
+}
+
+TEST(SexpTest, TooDeepExpressionIsDroppedAndReadingGoesOn) {
+    const auto out =
+        ReadAll("(a)" + Nested(sexp::Continuation::kMaxDepth + 1, "x (y \\)) \"z)\"") + "(b)");
+    EXPECT_EQ(out, (std::vector<std::string>{"(a)", "(b)"}));
+}
+
+TEST(SexpTest, MillionOpenParensEndQuietly) {
+    EXPECT_TRUE(ReadAll("(a" + std::string(1000000, '(')).empty());
+}
+
+TEST(SexpTest, LargeExpressionsOutgrowTheFirstBlock) {
+    // Many elements and an escaped atom larger than one arena block.
+    std::string text = "(big";
+    for (int i = 0; i < 5000; ++i) text += " a" + std::to_string(i);
+    const std::string longAtom = std::string(40000, 'x') + "\\(";
+    text += " " + longAtom + ")(after)";
+    sexp::Continuation cont(text);
+    const sexp::Element* big = cont.Next();
+    ASSERT_NE(big, nullptr);
+    int count = 0;
+    const sexp::Element* last = nullptr;
+    for (const sexp::Element* e = big->First(); e != nullptr; e = e->Next()) {
+        ++count;
+        last = e;
+    }
+    EXPECT_EQ(count, 5002);
+    EXPECT_EQ(last->Text(), std::string(40000, 'x') + "(");
+    const sexp::Element* after = cont.Next();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(Show(after), "(after)");
+    EXPECT_EQ(cont.Next(), nullptr);
+}
+
+TEST(SexpTest, NullTextReadsAsEmpty) {
+    sexp::Continuation cont(nullptr, 10);
+    EXPECT_EQ(cont.Next(), nullptr);
+    EXPECT_FALSE(cont.Failed());
+}
+
+}  // namespace
