@@ -1,0 +1,41 @@
+#ifndef ZEITGEIST_GCVALUE_H
+#define ZEITGEIST_GCVALUE_H
+
+#include <string>
+
+namespace zeitgeist {
+
+/** The result of a script function: nothing, a bool, an int, a float or a text. */
+class GCValue {
+public:
+    enum EType { eNil, eBool, eInt, eFloat, eString };
+
+    GCValue() = default;
+    GCValue(bool b) : mType(eBool), mBool(b) {}
+    GCValue(int i) : mType(eInt), mInt(i) {}
+    GCValue(float f) : mType(eFloat), mFloat(f) {}
+    GCValue(double d) : mType(eFloat), mFloat(static_cast<float>(d)) {}
+    GCValue(const std::string& s) : mType(eString), mString(s) {}
+    GCValue(const char* s) : mType(eString), mString(s) {}
+
+    EType GetType() const { return mType; }
+    bool IsNil() const { return mType == eNil; }
+
+    /** Each getter returns false and leaves the output untouched when the value has another type;
+        an int reads as a float, a float does not read as an int. */
+    bool GetBool(bool& out) const;
+    bool GetInt(int& out) const;
+    bool GetFloat(float& out) const;
+    bool GetString(std::string& out) const;
+
+private:
+    EType mType = eNil;
+    bool mBool = false;
+    int mInt = 0;
+    float mFloat = 0.0f;
+    std::string mString;
+};
+
+}  // namespace zeitgeist
+
+#endif

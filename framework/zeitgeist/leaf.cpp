@@ -1,0 +1,81 @@
+#include "zeitgeist/leaf.h"
+
+#include "zeitgeist/node.h"
+
+namespace zeitgeist {
+
+std::string Leaf::GetFullPath() const {
+    boost::shared_ptr<Node> parent = GetParent();
+    std::string path = parent ? parent->GetFullPath() + mName : std::string("/");
+    if (parent && !IsLeaf()) path += "/";
+    return path;
+}
+
+boost::shared_ptr<Leaf> Leaf::GetChild(const std::string& name, bool recursive) {
+    (void)recursive;
+    if (name == ".") return boost::static_pointer_cast<Leaf>(shared_from_this());
+    if (name == "..") return GetParent();
+    return boost::shared_ptr<Leaf>();
+}
+
+void Leaf::Unlink() {
+    boost::shared_ptr<Node> parent = GetParent();
+    if (parent) parent->RemoveChildReference(boost::static_pointer_cast<Leaf>(shared_from_this()));
+}
+
+void Leaf::SetParent(const boost::shared_ptr<Node>& parent) { mParent = parent; }
+
+bool Node::AddChildReference(const boost::shared_ptr<Leaf>& child) {
+    if (!child || child.get() == this) return false;
+    boost::shared_ptr<Node> old = child->GetParent();
+    if (old) old->RemoveChildReference(child);
+    if (!child->GetCore()) child->SetCore(GetCore());
+    mChildren.push_back(child);
+    child->SetParent(boost::static_pointer_cast<Node>(shared_from_this()));
+    child->OnLink();
+    return true;
+}
+
+bool Node::RemoveChildReference(const boost::shared_ptr<Leaf>& child) {
+    for (auto it = mChildren.begin(); it != mChildren.end(); ++it) {
+        if (*it != child) continue;
+        // Keep the child alive through its own unlink step.
+        boost::shared_ptr<Leaf> keep = child;
+        keep->OnUnlink();
+        mChildren.erase(it);
+        keep->SetParent(boost::shared_ptr<Node>());
+        return true;
+    }
+    return false;
+}
+
+void Node::UnlinkChildren() {
+    while (!mChildren.empty()) {
+        boost::shared_ptr<Leaf> child = mChildren.back();
+        boost::shared_ptr<Node> node = boost::dynamic_pointer_cast<Node>(child);
+        if (node) node->UnlinkChildren();
+        RemoveChildReference(child);
+    }
+}
+
+boost::shared_ptr<Leaf> Node::GetChild(const std::string& name, bool recursive) {
+    if (name == "." || name == "..") return Leaf::GetChild(name, recursive);
+    for (const auto& c : mChildren)
+        if (c->GetName() == name) return c;
+    if (recursive) {
+        for (const auto& c : mChildren) {
+            boost::shared_ptr<Leaf> found = c->GetChild(name, true);
+            if (found) return found;
+        }
+    }
+    return boost::shared_ptr<Leaf>();
+}
+
+void Node::UpdateCachedRecursive() {
+    UpdateCached();
+    // A child's update may change the tree: walk a copy.
+    const TLeafList children = mChildren;
+    for (const auto& c : children) c->UpdateCachedRecursive();
+}
+
+}  // namespace zeitgeist

@@ -1,0 +1,70 @@
+#ifndef ZEITGEIST_LEAF_H
+#define ZEITGEIST_LEAF_H
+
+#include <boost/pointer_cast.hpp>
+#include <list>
+#include <string>
+
+#include "zeitgeist/object.h"
+
+namespace zeitgeist {
+
+class Node;
+class Leaf;
+
+typedef std::list<boost::shared_ptr<Leaf> > TLeafList;
+
+/** A named node of the object tree without children. */
+class Leaf : public Object {
+    friend class Node;
+
+public:
+    explicit Leaf(const std::string& name = "<unnamed>") : mName(name) {}
+    ~Leaf() override = default;
+
+    const std::string& GetName() const { return mName; }
+    void SetName(const std::string& name) { mName = name; }
+
+    boost::shared_ptr<Node> GetParent() const { return mParent.lock(); }
+
+    /** The absolute path; a node's path ends with "/", the root's is "/". */
+    std::string GetFullPath() const;
+
+    virtual bool IsLeaf() const { return true; }
+
+    /** The child of that name (or, recursively, the first descendant); a leaf has none. */
+    virtual boost::shared_ptr<Leaf> GetChild(const std::string& name, bool recursive = false);
+
+    /** The nearest ancestor (parent first) that is a T, or null. */
+    template <class T>
+    boost::shared_ptr<T> FindParentSupportingClass() const;
+
+    /** Removes this leaf from its parent (running OnUnlink). */
+    void Unlink();
+
+    /** Runs when the leaf has been installed below a parent. Derived classes call the base first. */
+    virtual void OnLink() {}
+    /** Runs when the leaf is about to leave its parent. Derived classes call the base first. */
+    virtual void OnUnlink() {}
+    /** Refreshes cached references to other nodes (after the tree changed). */
+    virtual void UpdateCached() {}
+    /** UpdateCached of this leaf and of every descendant, depth first. */
+    virtual void UpdateCachedRecursive() { UpdateCached(); }
+
+    /** Children of this node (none for a leaf). */
+    virtual void GetChildren(TLeafList& out) const { (void)out; }
+
+protected:
+    void SetParent(const boost::shared_ptr<Node>& parent);
+
+private:
+    std::string mName;
+    boost::weak_ptr<Node> mParent;
+};
+
+}  // namespace zeitgeist
+
+// Node completes the templates above.
+#include "zeitgeist/node.h"
+
+#endif

@@ -1,0 +1,87 @@
+#ifndef ZEITGEIST_NODE_H
+#define ZEITGEIST_NODE_H
+
+#include "zeitgeist/leaf.h"
+
+namespace zeitgeist {
+
+/** A leaf with an ordered list of children; the tree owns its nodes through shared pointers. */
+class Node : public Leaf {
+public:
+    explicit Node(const std::string& name = "<unnamed>") : Leaf(name) {}
+    ~Node() override = default;
+
+    bool IsLeaf() const override { return false; }
+
+    /** Adds a child (taking it from its old parent first) and runs its OnLink. The core of this
+        node is handed down to the child when the child has none. */
+    bool AddChildReference(const boost::shared_ptr<Leaf>& child);
+    /** Runs the child's OnUnlink and removes it; false when it is not a child of this node. */
+    bool RemoveChildReference(const boost::shared_ptr<Leaf>& child);
+    /** Unlinks every descendant, deepest first. */
+    void UnlinkChildren();
+
+    boost::shared_ptr<Leaf> GetChild(const std::string& name, bool recursive = false) override;
+    void GetChildren(TLeafList& out) const override { out.insert(out.end(), mChildren.begin(), mChildren.end()); }
+    const TLeafList& Children() const { return mChildren; }
+    TLeafList::const_iterator begin() const { return mChildren.begin(); }
+    TLeafList::const_iterator end() const { return mChildren.end(); }
+    size_t GetNumberOfChildren() const { return mChildren.size(); }
+
+    void UpdateCachedRecursive() override;
+
+    /** The first direct child that is a T (or derives from it). */
+    template <class T>
+    boost::shared_ptr<T> GetChildSupportingClass() const {
+        for (const auto& c : mChildren) {
+            boost::shared_ptr<T> t = boost::dynamic_pointer_cast<T>(c);
+            if (t) return t;
+        }
+        return boost::shared_ptr<T>();
+    }
+
+    /** The first descendant that is a T, depth first: a child, then its own descendants. */
+    template <class T>
+    boost::shared_ptr<T> FindChildSupportingClass(bool recursive = true) const {
+        for (const auto& c : mChildren) {
+            boost::shared_ptr<T> t = boost::dynamic_pointer_cast<T>(c);
+            if (t) return t;
+            if (!recursive) continue;
+            boost::shared_ptr<Node> n = boost::dynamic_pointer_cast<Node>(c);
+            if (n) {
+                t = n->template FindChildSupportingClass<T>(true);
+                if (t) return t;
+            }
+        }
+        return boost::shared_ptr<T>();
+    }
+
+    /** Every descendant that is a T, depth first (a child, then its own descendants). */
+    template <class T>
+    void ListChildrenSupportingClass(std::list<boost::shared_ptr<T> >& out,
+                                     bool recursive = true) const {
+        for (const auto& c : mChildren) {
+            boost::shared_ptr<T> t = boost::dynamic_pointer_cast<T>(c);
+            if (t) out.push_back(t);
+            if (!recursive) continue;
+            boost::shared_ptr<Node> n = boost::dynamic_pointer_cast<Node>(c);
+            if (n) n->template ListChildrenSupportingClass<T>(out, true);
+        }
+    }
+
+private:
+    TLeafList mChildren;
+};
+
+template <class T>
+boost::shared_ptr<T> Leaf::FindParentSupportingClass() const {
+    for (boost::shared_ptr<Node> p = GetParent(); p; p = p->GetParent()) {
+        boost::shared_ptr<T> t = boost::dynamic_pointer_cast<T>(p);
+        if (t) return t;
+    }
+    return boost::shared_ptr<T>();
+}
+
+}  // namespace zeitgeist
+
+#endif

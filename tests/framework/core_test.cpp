@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "oxygen/predicate.h"
+#include "salt/matrix.h"
+#include "support/logcapture.h"
+#include "zeitgeist/cachedpath.h"
+#include "zeitgeist/core.h"
+#include "zeitgeist/logserver.h"
+#include "zeitgeist/parameterlist.h"
+
+using namespace zeitgeist;
+using korvanti_test::CoreFixture;
+
+namespace {
+
+class Probe : public Node {
+public:
+    void OnLink() override {
+        Node::OnLink();
+        ++links;
+        sawParent = GetParent() != nullptr;
+    }
+    void OnUnlink() override {
+        Node::OnUnlink();
+        ++unlinks;
+    }
+    int links = 0;
+    int unlinks = 0;
+    bool sawParent = false;
+    int value = 0;
+};
+
+class DerivedProbe : public Probe {};
+
+DECLARE_CLASS(Probe)
+DECLARE_CLASS(DerivedProbe)
+
+FUNCTION(Probe, setValue) {
+    int v = 0;
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), v)) return false;
+    obj->value = v;
+    return true;
+}
+
+FUNCTION(Probe, getValue) { return obj->value; }
+
+void CLASS(Probe)::DefineClass() {
+    AddBaseClass("zeitgeist/Node");
+    DEFINE_FUNCTION(Probe, setValue);
+    DEFINE_FUNCTION(Probe, getValue);
+}
+
+void CLASS(DerivedProbe)::DefineClass() { AddBaseClass("test/Probe"); }
+
+class AbstractThing : public Leaf {};
+DECLARE_ABSTRACTCLASS(AbstractThing)
+void CLASS(AbstractThing)::DefineClass() { AddBaseClass("zeitgeist/Leaf"); }
+
+class CoreTest : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        mCore->RegisterClassObject(boost::shared_ptr<Class>(new CLASS(Probe)), "test/");
+        mCore->RegisterClassObject(boost::shared_ptr<Class>(new CLASS(DerivedProbe)), "/");
+        mCore->RegisterClassObject(boost::shared_ptr<Class>(new CLASS(AbstractThing)), "/");
+    }
+};
+
+}  // namespace
+
+TEST_F(CoreTest, CreateNodeMakesMissingDirectoriesAndLinksAtOnce) {
+    boost::shared_ptr<Probe> p =
+        boost::dynamic_pointer_cast<Probe>(mCore->CreateNode("test/Probe", "/sys/server/korvan1/probe"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->links, 1);
+    EXPECT_TRUE(p->sawParent);
+    EXPECT_EQ(p->GetName(), "probe");
+    EXPECT_EQ(p->GetFullPath(), "/sys/server/korvan1/probe/");
+    EXPECT_EQ(mCore->Get("//sys//server/korvan1/probe"), p);
+    EXPECT_EQ(mCore->Get("/sys/server/korvan1/")->GetName(), "korvan1");
+    EXPECT_FALSE(mCore->Get("/sys/server/none"));
+    EXPECT_EQ(mCore->Get("../probe", p), p);
+}
+
+TEST_F(CoreTest, UnknownClassLogsAndAbstractClassIsSilent) {
+    ExpectErrorLine("NoSuchClass");
+    EXPECT_FALSE(mCore->New("NoSuchClass"));
+    EXPECT_FALSE(mCore->New("AbstractThing"));
+    EXPECT_EQ(mErrors->Lines().size(), 1u);
+}
+
+TEST_F(CoreTest, ScriptFunctionsAreFoundThroughDeclaredBases) {
+    boost::shared_ptr<Object> obj = mCore->New("DerivedProbe");
+    ASSERT_TRUE(obj);
+    boost::shared_ptr<Class> cls = obj->GetClass();
+    ASSERT_TRUE(cls);
+    ParameterList args;
+    args.AddValue(std::string("42"));
+    GCValue out;
+    ASSERT_TRUE(cls->Invoke(obj.get(), "setValue", args, out));
+    bool ok = false;
+    EXPECT_TRUE(out.GetBool(ok) && ok);
+    ASSERT_TRUE(cls->Invoke(obj.get(), "getValue", ParameterList(), out));
+    int v = 0;
+    EXPECT_TRUE(out.GetInt(v));
+    EXPECT_EQ(v, 42);
+    EXPECT_FALSE(cls->Invoke(obj.get(), "missing", args, out));
+    EXPECT_TRUE(cls->SupportsClass("test/Probe"));
+    EXPECT_TRUE(cls->SupportsClass("Probe"));
+    EXPECT_TRUE(cls->SupportsClass("zeitgeist/Leaf"));
+    EXPECT_FALSE(cls->SupportsClass("oxygen/Joint"));
+}
+
+TEST_F(CoreTest, ShutdownUnlinksEveryNodeOnce) {
+    boost::shared_ptr<Probe> a = boost::dynamic_pointer_cast<Probe>(mCore->CreateNode("test/Probe", "/a"));
+    boost::shared_ptr<Probe> b = boost::dynamic_pointer_cast<Probe>(mCore->CreateNode("test/Probe", "/a/b"));
+    mCore->Shutdown();
+    EXPECT_EQ(a->unlinks, 1);
+    EXPECT_EQ(b->unlinks, 1);
+    EXPECT_FALSE(b->GetParent());
+}
+
+TEST_F(CoreTest, CachedPathResolvesLazilyAndAgainAfterReplacement) {
+    CachedPath<Probe> path(mCore, "/x/probe");
+    EXPECT_TRUE(path.expired());
+    boost::shared_ptr<Leaf> first = mCore->CreateNode("test/Probe", "/x/probe");
+    EXPECT_EQ(path.get(), first);
+    boost::shared_ptr<Leaf> second = mCore->CreateNode("test/Probe", "/x/probe");
+    first.reset();
+    EXPECT_EQ(path.get(), second);
+}
+
+struct ConversionCase {
+    boost::any value;
+    bool intOk;
+    int intValue;
+    bool floatOk;
+    float floatValue;
+};
+
+class ParameterConversion : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ParameterConversion, ReadsAsTheRulesSay) {
+    const ConversionCase& c = GetParam();
+    ParameterList list;
+    list.AddValue(c.value);
+    int i = -7;
+    EXPECT_EQ(list.GetValue(list.begin(), i), c.intOk);
+    EXPECT_EQ(i, c.intOk ? c.intValue : -7);
+    float f = -7.0f;
+    EXPECT_EQ(list.GetValue(list.begin(), f), c.floatOk);
+    EXPECT_FLOAT_EQ(f, c.floatOk ? c.floatValue : -7.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ParameterConversion,
+    ::testing::Values(ConversionCase{boost::any(3), true, 3, true, 3.0f},
+                      ConversionCase{boost::any(2.5f), false, 0, true, 2.5f},
+                      ConversionCase{boost::any(std::string("2.9")), true, 2, true, 2.9f},
+                      ConversionCase{boost::any(std::string("-2.9")), true, -2, true, -2.9f},
+                      ConversionCase{boost::any(std::string("1e2")), true, 100, true, 100.0f},
+                      ConversionCase{boost::any(std::string("12abc")), true, 12, true, 12.0f},
+                      ConversionCase{boost::any(std::string("abc")), true, 0, true, 0.0f},
+                      ConversionCase{boost::any(std::string("nan")), false, 0, false, 0.0f},
+                      ConversionCase{boost::any(std::string("inf")), false, 0, false, 0.0f},
+                      ConversionCase{boost::any(std::string("1e30")), false, 0, true, 1e30f},
+                      ConversionCase{boost::any(true), false, 0, false, 0.0f}));
+
+TEST(ParameterListTest, NestedListsAndAdvance) {
+    ParameterList list;
+    list.AddValue(std::string("a"));
+    ParameterList& sub = list.AddList();
+    sub.AddValue(std::string("n"));
+    sub.AddValue(std::string("1.5"));
+    list.AddValue(1.0f);
+    list.AddValue(2.0f);
+    list.AddValue(3.0f);
+    ParameterList::TIterator it = list.begin();
+    std::string s;
+    ASSERT_TRUE(list.AdvanceValue(it, s));
+    EXPECT_EQ(s, "a");
+    ASSERT_TRUE(list.GetList(it));
+    EXPECT_EQ(list.GetList(it)->GetSize(), 2u);
+    EXPECT_FALSE(list.AdvanceValue(it, s));
+    ++it;
+    salt::Vector3f v;
+    ASSERT_TRUE(list.AdvanceValue(it, v));
+    EXPECT_EQ(v, salt::Vector3f(1, 2, 3));
+    EXPECT_TRUE(it == list.end());
+
+    oxygen::Predicate p;
+    p.parameter = list;
+    float f = 0;
+    EXPECT_TRUE(p.GetValue("n", f));
+    EXPECT_FLOAT_EQ(f, 1.5f);
+    EXPECT_FALSE(p.GetValue("a", f));
+}
+
+TEST(LogServerTest, LinesGoToTheStreamsOfTheirPriority) {
+    LogServer log;
+    std::ostringstream errors, all;
+    log.AddStream(&errors, LogServer::eError);
+    log.AddStream(&all, LogServer::eAll);
+    log.Normal() << "n " << 10.0f << "\n";
+    log.Error() << "partial";
+    log.Normal() << "x\n";
+    EXPECT_EQ(errors.str(), "partial");
+    EXPECT_EQ(all.str(), "n 10\npartialx\n");
+}
+
+TEST(MatrixTest, ColumnMajorWithTranslationInTwelveToFourteen) {
+    salt::Matrix m = salt::Matrix::Translate(salt::Vector3f(1, 2, 3)) * salt::Matrix::RotZ(1.5707963f);
+    EXPECT_FLOAT_EQ(m(12), 1.0f);
+    EXPECT_FLOAT_EQ(m(14), 3.0f);
+    EXPECT_FLOAT_EQ(m.El(1, 0), 1.0f);
+    salt::Vector3f p = m.Transform(salt::Vector3f(1, 0, 0));
+    EXPECT_NEAR(p.x(), 1.0f, 1e-6);
+    EXPECT_NEAR(p.y(), 3.0f, 1e-6);
+    salt::Matrix inv = m;
+    inv.InvertRotationMatrix();
+    salt::Vector3f back = inv.Transform(p);
+    EXPECT_NEAR(back.x(), 1.0f, 1e-6);
+    EXPECT_NEAR(back.y(), 0.0f, 1e-6);
+}

@@ -1,0 +1,58 @@
+#include "support/logcapture.h"
+
+#include <fstream>
+
+namespace korvanti_test {
+
+LogCapture::LogCapture(const boost::shared_ptr<zeitgeist::LogServer>& log, unsigned mask)
+    : mLog(log) {
+    mLog->AddStream(&mStream, mask);
+}
+
+LogCapture::~LogCapture() { mLog->RemoveStream(&mStream); }
+
+std::vector<std::string> LogCapture::Lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(mStream.str());
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+void CoreFixture::SetUp() {
+    mCore = zeitgeist::Core::Create();
+    mCore->GetLogServer()->RemoveAllStreams();
+    mErrors.reset(new LogCapture(mCore->GetLogServer(), zeitgeist::LogServer::eError));
+    mNormal.reset(new LogCapture(mCore->GetLogServer(), zeitgeist::LogServer::eNormal));
+}
+
+void CoreFixture::TearDown() {
+    mCore->GetLogServer()->Flush();
+    for (const std::string& line : mErrors->Lines()) {
+        bool expected = false;
+        for (const std::string& piece : mExpected) expected = expected || line.find(piece) != std::string::npos;
+        if (!expected) ADD_FAILURE() << "unexpected error-log line: " << line;
+    }
+    mErrors.reset();
+    mNormal.reset();
+    mCore->Shutdown();
+    mCore.reset();
+}
+
+std::string SharedPath(const std::string& relative) {
+    return std::string(KORVANTI_SHARED_DIR) + "/" + relative;
+}
+
+const std::vector<std::string>& ServerFrames() {
+    static const std::vector<std::string> frames = [] {
+        std::vector<std::string> out;
+        std::ifstream in(SharedPath("protocol/server-frames.txt"));
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty()) out.push_back(line);
+        return out;
+    }();
+    return frames;
+}
+
+}  // namespace korvanti_test
