@@ -38,7 +38,9 @@ Addr::Addr(std::uint16_t port, const std::string& host) : Addr(port) {
 
 TCPSocket::TCPSocket() : mFd(socket(AF_INET, SOCK_STREAM, 0)) {}
 
-TCPSocket::~TCPSocket() { Close(); }
+TCPSocket::~TCPSocket() {
+    Close();
+}
 
 int TCPSocket::Bind(const Addr& addr) {
     const sockaddr_in& a = addr.GetAddr();

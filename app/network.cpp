@@ -1,0 +1,158 @@
+#include "app/network.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+constexpr char kDefaultHost[] = "127.0.0.1";
+constexpr int kDefaultPort = 3100;
+constexpr int kMaxPort = 65535;
+
+}  // namespace
+
+Network::Network() : mHost(kDefaultHost), mPort(kDefaultPort), mReceiveBuffer() {}
+
+bool Network::Connect() {
+    if (mSocket.Bind(rcss::net::Addr(0)) != 0) {
+        std::cerr << "failed to bind socket with '" << std::strerror(errno) << "'" << std::endl;
+        mSocket.Close();
+        return false;
+    }
+
+    // Ports beyond 16 bits would silently reach another service once truncated.
+    if (mPort < 0 || mPort > kMaxPort) {
+        std::cerr << "connection failed with: 'port " << mPort << " out of range'" << std::endl;
+        mSocket.Close();
+        return false;
+    }
+
+    try {
+        const rcss::net::Addr server(static_cast<std::uint16_t>(mPort), mHost);
+        if (mSocket.Connect(server) != 0) {
+            std::cerr << "connection failed with: '" << std::strerror(errno) << "'" << std::endl;
+            mSocket.Close();
+            return false;
+        }
+    } catch (const rcss::net::HostNotFound& e) {
+        std::cerr << "connection failed with: '" << e.what() << "'" << std::endl;
+        mSocket.Close();
+        return false;
+    }
+    return true;
+}
+
+void Network::Close() {
+    mSocket.Close();
+}
+
+bool Network::SelectInput() {
+    if (!mSocket.IsOpen()) {
+        return false;
+    }
+    pollfd p{mSocket.GetFD(), POLLIN, 0};
+    for (;;) {
+        const int rc = poll(&p, 1, -1);
+        if (rc > 0) {
+            return true;
+        }
+        // A signal must not leave a frame half read: keep waiting.
+        if (rc < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+bool Network::PutMessage(const std::string& text) {
+    if (text.empty()) {
+        return true;
+    }
+    const auto n = static_cast<std::uint32_t>(text.size());
+    mSendBuffer.clear();
+    mSendBuffer.push_back(static_cast<char>((n >> 24) & 0xff));
+    mSendBuffer.push_back(static_cast<char>((n >> 16) & 0xff));
+    mSendBuffer.push_back(static_cast<char>((n >> 8) & 0xff));
+    mSendBuffer.push_back(static_cast<char>(n & 0xff));
+    mSendBuffer += text;
+
+    if (mSocket.Send(mSendBuffer.data(), mSendBuffer.size()) < 0) {
+        std::cerr << "(PutMessage) ERROR: "
+                  << " send returned error '" << std::strerror(errno) << "' " << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool Network::ReportReadError(long result) {
+    // A closed link sets no error number; an old one would name the wrong cause.
+    const char* reason = result == 0 ? "connection closed by peer" : std::strerror(errno);
+    std::cerr << "(GetMessage) ERROR: "
+              << " read returned error '" << reason << "' " << std::endl;
+    return false;
+}
+
+bool Network::GetMessage(std::string& text) {
+    char* const buffer = mReceiveBuffer.data();
+
+    std::size_t have = 0;
+    while (have < kLengthSize) {
+        SelectInput();
+        const long n = mSocket.Recv(buffer + have, kLengthSize - have);
+        if (n <= 0) {
+            return ReportReadError(n);
+        }
+        have += static_cast<std::size_t>(n);
+    }
+
+    const auto* word = reinterpret_cast<const unsigned char*>(buffer);
+    const std::uint32_t length = (std::uint32_t{word[0]} << 24) | (std::uint32_t{word[1]} << 16) |
+                                 (std::uint32_t{word[2]} << 8) | std::uint32_t{word[3]};
+    if (length > kMaxText) {
+        std::cerr << "too long message; aborting" << std::endl;
+        return false;
+    }
+
+    char* const body = buffer + kLengthSize;
+    std::size_t got = 0;
+    while (got < length) {
+        if (!SelectInput()) {
+            return false;
+        }
+        const long n = mSocket.Recv(body + got, length - got);
+        if (n <= 0) {
+            return ReportReadError(n);
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    body[length] = '\0';
+    text.assign(body);
+    return true;
+}
+
+FUNCTION(Network, setServer) {
+    std::string host;
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), host)) {
+        return false;
+    }
+    obj->SetHost(host);
+    return true;
+}
+
+FUNCTION(Network, setPort) {
+    int port = 0;
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), port)) {
+        return false;
+    }
+    obj->SetPort(port);
+    return true;
+}
+
+void CLASS(Network)::DefineClass() {
+    AddBaseClass("zeitgeist/Leaf");
+    DEFINE_FUNCTION(Network, setServer);
+    DEFINE_FUNCTION(Network, setPort);
+}
