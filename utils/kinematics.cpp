@@ -15,8 +15,7 @@ constexpr float kTolerance = 0.001f;
 constexpr float kStepGain = 0.5f;
 // Hip yaw-pitch axis component as the closed form uses it.
 constexpr float kHipAxisComponent = 0.7071f;
-// Below this a divisor of the closed form counts as zero: the leg is stretched into a
-// singular pose whose hip angles are not defined.
+// Below this a divisor of the closed form counts as zero: the hip angles are not defined.
 constexpr float kSingular = 1e-6f;
 constexpr float kPi = static_cast<float>(M_PI);
 
@@ -245,7 +244,7 @@ bool Kinematics::SolveLegAnalytic(const salt::Matrix& hip, const salt::Matrix& a
     }
 
     const float knee = -std::acos(k);
-    const double sinBeta = (l1 / d) * std::sin(kPi - knee);
+    const double sinBeta = static_cast<double>(l1) / d * std::sin(M_PI - knee);
     const float beta = static_cast<float>(std::asin(std::max(-1.0, std::min(1.0, sinBeta))));
     const float ankleRoll = -std::atan2(r.x(), r.z());
     const float sign = r.z() > 0.0f ? 1.0f : (r.z() < 0.0f ? -1.0f : 0.0f);
@@ -256,28 +255,28 @@ bool Kinematics::SolveLegAnalytic(const salt::Matrix& hip, const salt::Matrix& a
     const salt::Matrix m = RotationOf(RigidInverse(hip) * ankle) * salt::Matrix::RotY(-ankleRoll) *
                            salt::Matrix::RotX(-anklePitch) * salt::Matrix::RotX(-knee);
 
-    float yawPitch;
-    float roll;
-    float hipPitch;
-    if (left) {
-        hipPitch = WrapHalf(std::atan2(m.El(2, 1) + m.El(0, 1), m.El(0, 2) + m.El(2, 2)));
-    } else {
-        hipPitch = WrapHalf(std::atan2(m.El(2, 1) - m.El(0, 1), m.El(2, 2) - m.El(0, 2)));
-    }
+    // Hip pitch from the sum (left) or difference (right) of the columns; X is the length of
+    // that pair. Dividing by the larger of cos and sin keeps X exact near a hip pitch of 90
+    // degrees, where dividing by cos alone loses it.
+    const float a = left ? m.El(2, 1) + m.El(0, 1) : m.El(2, 1) - m.El(0, 1);
+    const float b = left ? m.El(0, 2) + m.El(2, 2) : m.El(2, 2) - m.El(0, 2);
+    const float hipPitch = WrapHalf(std::atan2(a, b));
     const float cosHipPitch = std::cos(hipPitch);
-    if (!(std::fabs(cosHipPitch) > kSingular)) {
+    const float sinHipPitch = std::sin(hipPitch);
+    const float x =
+        std::fabs(cosHipPitch) >= std::fabs(sinHipPitch) ? b / cosHipPitch : a / sinHipPitch;
+    if (!(std::fabs(x) > kSingular)) {
         return false;
     }
+
+    float yawPitch;
+    float roll;
     if (left) {
-        const float x = (m.El(0, 2) + m.El(2, 2)) / cosHipPitch;
-        if (!(std::fabs(x) > kSingular)) return false;
         yawPitch = WrapHalf(
             -std::atan2(m.El(1, 0) / (-kHipAxisComponent * x), (m.El(2, 0) - m.El(0, 0)) / x));
         const float g = 2 * m.El(0, 0) - x * std::cos(yawPitch);
         roll = WrapHalf(std::atan2(x - g, x + g));
     } else {
-        const float x = (m.El(2, 2) - m.El(0, 2)) / cosHipPitch;
-        if (!(std::fabs(x) > kSingular)) return false;
         yawPitch = WrapHalf(
             std::atan2(m.El(1, 0) / (kHipAxisComponent * x), (m.El(0, 0) + m.El(2, 0)) / x));
         const float g = 2 * m.El(0, 0) - x * std::cos(yawPitch);
