@@ -1,0 +1,83 @@
+#include "app/sexpparser.h"
+
+#include <boost/make_shared.hpp>
+#include <iomanip>
+#include <sstream>
+
+#include "sexp/sexp.h"
+
+using oxygen::Predicate;
+using oxygen::PredicateList;
+using zeitgeist::ParameterList;
+
+boost::shared_ptr<PredicateList> SexpParser::Parse(const std::string& input) {
+    boost::shared_ptr<PredicateList> list = boost::make_shared<PredicateList>();
+    if (input.empty()) return list;
+
+    // Each expression is converted as soon as it is complete; the reader frees it on the next
+    // call, so no tree of the whole text is ever held.
+    sexp::Continuation reader(input.data(), input.size());
+    while (const sexp::Element* expression = reader.Next()) SexpToPredicate(*list, *expression);
+    return list;
+}
+
+void SexpParser::SexpToPredicate(PredicateList& list, const sexp::Element& expression) {
+    if (!expression.IsList()) return;
+    const sexp::Element* head = expression.First();
+    if (head == nullptr || head->IsList()) return;
+
+    Predicate& predicate = list.AddPredicate();
+    predicate.name.assign(head->Text());
+    SexpToParameterList(predicate.parameter, head->Next());
+}
+
+void SexpParser::SexpToParameterList(ParameterList& target, const sexp::Element* first) {
+    // The reader bounds the nesting depth, so this recursion is bounded too.
+    for (const sexp::Element* e = first; e != nullptr; e = e->Next()) {
+        if (e->IsAtom()) {
+            target.AddValue(std::string(e->Text()));
+        } else {
+            SexpToParameterList(target.AddList(), e->First());
+        }
+    }
+}
+
+std::string SexpParser::Generate(boost::shared_ptr<PredicateList> input) {
+    if (!input) return std::string();
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(2);
+    for (const Predicate& predicate : *input) PredicateToString(out, predicate);
+    return out.str();
+}
+
+void SexpParser::PredicateToString(std::ostream& out, const Predicate& predicate) {
+    out << '(' << predicate.name << ' ';
+    ParameterListToString(out, predicate.parameter);
+    out << ')';
+}
+
+void SexpParser::ParameterListToString(std::ostream& out, const ParameterList& list) {
+    out << std::fixed << std::setprecision(2);
+    bool first = true;
+    for (const boost::any& value : list) {
+        if (!first) out << ' ';
+        first = false;
+        if (const std::string* text = boost::any_cast<std::string>(&value)) {
+            out << *text;
+        } else if (const float* f = boost::any_cast<float>(&value)) {
+            out << *f;
+        } else if (const int* i = boost::any_cast<int>(&value)) {
+            out << *i;
+        } else if (const ParameterList* nested = boost::any_cast<ParameterList>(&value)) {
+            out << '(';
+            ParameterListToString(out, *nested);
+            out << ')';
+        } else {
+            out << "(error data format unknown)";
+        }
+    }
+}
+
+void CLASS(SexpParser)::DefineClass() {
+    AddBaseClass("oxygen/BaseParser");
+}
