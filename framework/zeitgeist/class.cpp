@@ -36,7 +36,14 @@ std::vector<std::string> Class::GetFunctionNames() const {
 boost::shared_ptr<Class> Class::FindBase(const std::string& name) const {
     boost::shared_ptr<Core> core = GetCore();
     if (!core) return boost::shared_ptr<Class>();
-    return core->GetClass(name);
+    boost::shared_ptr<Class> base = core->GetClass(name);
+    if (base || name.find('/') != std::string::npos) return base;
+    // a base named without a directory may live in the declaring class's own directory
+    // ("Action" for the skills registered under "korvan/")
+    const std::string own = GetRegistryName();
+    const std::string::size_type slash = own.rfind('/');
+    if (slash == std::string::npos) return base;
+    return core->GetClass(own.substr(0, slash + 1) + name);
 }
 
 Class::TCmdProc Class::FindCmdProc(const std::string& name, int depth) const {
