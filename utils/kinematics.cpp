@@ -338,7 +338,15 @@ bool Kinematics::SolveFoot(const salt::Vector3f& vb, const salt::Vector3f& wb,
     const float* rows[kJacobianRows];
     for (int row = 0; row < kJacobianRows; ++row) rows[row] = jacobian[row];
     CalcJacobian(route, jacobian);
-    return SolveLeastSquares(dq, rows, rhs, kJacobianRows, n);
+    float solution[kMaxRoute] = {};
+    if (!SolveLeastSquares(solution, rows, rhs, kJacobianRows, n)) {
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(solution[i])) return false;
+    }
+    for (int i = 0; i < n; ++i) dq[i] = solution[i];
+    return true;
 }
 
 void CLASS(Kinematics)::DefineClass() {

@@ -73,7 +73,8 @@ public:
         current angles on entry; on success the solution, on failure the closed-form angles
         when those were found, else it is unchanged. */
     bool SolveLeg(const salt::Matrix& torso, const salt::Matrix& foot, float q[6], bool left);
-    /** Joint velocities that move the foot with (vf, wf) while the body moves with (vb, wb). */
+    /** Joint velocities that move the foot with (vf, wf) while the body moves with (vb, wb);
+        dq is written on success only (a velocity that is not finite fails). */
     bool SolveFoot(const salt::Vector3f& vb, const salt::Vector3f& wb, const salt::Vector3f& vf,
                    const salt::Vector3f& wf, float dq[6], bool left);
 

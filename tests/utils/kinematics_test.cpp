@@ -256,6 +256,16 @@ TEST_F(KinematicsTest, SolveFootGivesJointVelocitiesForTheRelativeFootMotion) {
     }
 }
 
+TEST_F(KinematicsTest, SolveFootRefusesVelocitiesThatAreNotNumbers) {
+    const float bent[6] = {0.0f, 0.0f, 0.4f, -0.8f, 0.4f, 0.0f};
+    for (int i = 0; i < 6; ++i) mIK->mLinks[2 + i].angle = bent[i];
+    mIK->ForwardKinematics(Kinematics::LINK_TORSO);
+    float dq[6] = {1, 1, 1, 1, 1, 1};
+    const salt::Vector3f zero(0, 0, 0);
+    EXPECT_FALSE(mIK->SolveFoot(zero, zero, salt::Vector3f(NAN, 0, 0), zero, dq, true));
+    for (float value : dq) EXPECT_EQ(value, 1.0f);
+}
+
 TEST_F(KinematicsTest, ClosedFormRefusesLegsWithoutLength) {
     const salt::Matrix hip = Pose(salt::Matrix::GetIdentity(), salt::Vector3f(0, 0, 0.2f));
     const salt::Matrix ankle = Pose(salt::Matrix::GetIdentity(), salt::Vector3f(0, 0, 0.05f));
