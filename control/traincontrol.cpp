@@ -1,0 +1,194 @@
+#include "control/traincontrol.h"
+
+#include <boost/make_shared.hpp>
+#include <ctime>
+
+#include "agent/agentdirectory.h"
+#include "agent/behavior.h"
+#include "app/constants.h"
+#include "app/network.h"
+#include "oxygen/agentaspect.h"
+#include "oxygen/baseparser.h"
+#include "oxygen/gamecontrolserver.h"
+#include "oxygen/simulationserver.h"
+#include "train/trainserver.h"
+#include "zeitgeist/logserver.h"
+#include "zeitgeist/scriptserver.h"
+
+namespace {
+
+const std::string kSceneFile = "rsg/agent/nao/nao.rsg";
+const std::string kSceneRequest = "(scene " + kSceneFile + ")";
+const std::string kSynMarker = "(syn)";
+
+// Control nodes constructed so far; each takes the next number as its agent number.
+int gControlNodeCount = 0;
+
+}  // namespace
+
+TrainControl::TrainControl()
+    : mLastSendTime(static_cast<std::int64_t>(std::clock())),
+      mPlayerId(++gControlNodeCount),
+      mThinkingTime(0.0f) {}
+
+void TrainControl::OnLink() {
+    oxygen::SimControlNode::OnLink();
+
+    mSimulationServer = GetSimulationServer();
+    if (!mSimulationServer) {
+        GetLog()->Error() << "(TrainControl) ERROR: SimulationServer not found\n";
+        return;
+    }
+
+    mGameControlServer = mSimulationServer->GetGameControlServer();
+    if (!mGameControlServer) {
+        GetLog()->Error() << "(TrainControl) GameControlServer not found." << std::endl;
+    }
+
+    const std::string agentDir = SERVER_PATH + TEAM_PREFIX + std::to_string(mPlayerId);
+    mNetwork = boost::dynamic_pointer_cast<Network>(GetCore()->Get(agentDir + "/network"));
+    if (!mNetwork) {
+        GetLog()->Normal() << "(TrainControl) Network not found.Entering Debug Mode" << std::endl;
+    }
+
+    mBehavior = boost::dynamic_pointer_cast<Behavior>(GetCore()->Get(agentDir + "/behavior"));
+    RequireDecisionPartner(mBehavior != nullptr, "control/traincontrol", "mBehavior");
+
+    mTrainServer =
+        boost::dynamic_pointer_cast<TrainServer>(GetCore()->Get(SERVER_PATH + "trainserver"));
+    RequireDecisionPartner(mTrainServer != nullptr, "control/traincontrol", "mTrainServer");
+
+    if (auto script = GetScript()) {
+        script->GetVariable("Agent.ThinkingTime", mThinkingTime);
+    }
+}
+
+void TrainControl::OnUnlink() {
+    oxygen::SimControlNode::OnUnlink();
+    mSimulationServer.reset();
+    mGameControlServer.reset();
+    mNetwork.reset();
+    mBehavior.reset();
+}
+
+bool TrainControl::IsDebugMode() const {
+    return mSimulationServer && mGameControlServer && !mNetwork;
+}
+
+void TrainControl::InitSimulation() {
+    if (mNetwork) {
+        mNetwork->Connect();
+        mNetwork->PutMessage(kSceneRequest);
+    }
+
+    if (!mGameControlServer) {
+        return;
+    }
+    mGameControlServer->AgentConnect(mPlayerId);
+    auto aspect = mGameControlServer->GetAgentAspect(mPlayerId);
+    if (!aspect) {
+        GetLog()->Error() << "(TrainControl) ERROR: agent not found" << std::endl;
+        return;
+    }
+    aspect->ImportScene(kSceneFile, boost::make_shared<zeitgeist::ParameterList>());
+}
+
+void TrainControl::DoneSimulation() {
+    if (mNetwork) {
+        mNetwork->Close();
+    }
+}
+
+void TrainControl::StartCycle() {
+    if (!IsDebugMode()) {
+        return;
+    }
+    auto aspect = mGameControlServer->GetAgentAspect(mPlayerId);
+    if (!aspect) {
+        GetLog()->Error() << "(TrainControl) ERROR: agent not found" << std::endl;
+        return;
+    }
+    aspect->RealizeActions(mGameControlServer->Parse(mPlayerId, mCommand));
+}
+
+void TrainControl::SenseAgent() {
+    if (!mNetwork) {
+        mPerception = mLocalPerception;
+        return;
+    }
+    if (!mNetwork->GetMessage(mPerception)) {
+        StopRun();
+    }
+}
+
+void TrainControl::StopRun() {
+    if (mSimulationServer) {
+        mSimulationServer->Quit();
+    } else {
+        GetLog()->Error() << "(TrainControl) ERROR: SimulationServer not found\n";
+    }
+}
+
+void TrainControl::WaitThinkingTime() const {
+    // Busy wait on the process clock: the agent's think time is measured in processor time.
+    while (static_cast<double>(mThinkingTime) >
+           static_cast<double>(static_cast<std::int64_t>(std::clock()) - mLastSendTime) /
+               CLOCKS_PER_SEC * 1000.0) {
+    }
+}
+
+void TrainControl::ActAgent() {
+    mCommand = mBehavior ? mBehavior->Think(mPerception) : std::string();
+
+    if (!mNetwork) {
+        mTrainServer->Update();
+        return;
+    }
+
+    WaitThinkingTime();
+    if (kSendSynMarker) {
+        mCommand += kSynMarker;
+    }
+    if (!mNetwork->PutMessage(mCommand)) {
+        StopRun();
+        if (!mSimulationServer) {
+            return;
+        }
+    }
+    mLastSendTime = static_cast<std::int64_t>(std::clock());
+}
+
+void TrainControl::EndCycle() {
+    if (!IsDebugMode()) {
+        return;
+    }
+    auto parser = mGameControlServer->GetParser();
+    if (!parser) {
+        GetLog()->Error() << "(TrainControl) ERROR: got no parser from "
+                          << " the GameControlServer" << std::endl;
+        return;
+    }
+    auto aspect = mGameControlServer->GetAgentAspect(mPlayerId);
+    if (!aspect) {
+        GetLog()->Error() << "(TrainControl) ERROR: agent not found" << mPlayerId << std::endl;
+        return;
+    }
+    const std::string text = parser->Generate(aspect->QueryPerceptors());
+    if (!text.empty()) {
+        mLocalPerception = text;
+    }
+}
+
+FUNCTION(TrainControl, getTime) {
+    return obj->GetTime();
+}
+
+FUNCTION(TrainControl, getPlayerId) {
+    return obj->GetPlayerId();
+}
+
+void CLASS(TrainControl)::DefineClass() {
+    AddBaseClass("oxygen/SimControlNode");
+    DEFINE_FUNCTION(TrainControl, getTime);
+    DEFINE_FUNCTION(TrainControl, getPlayerId);
+}

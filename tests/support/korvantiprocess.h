@@ -1,0 +1,59 @@
+#ifndef KORVANTI_TESTS_SUPPORT_KORVANTIPROCESS_H
+#define KORVANTI_TESTS_SUPPORT_KORVANTIPROCESS_H
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace korvanti_test {
+
+/** How a run of the program ended and what it wrote. */
+struct ProcessResult {
+    bool timedOut = false;
+    int exitCode = -1;  // -1 when it ended by a signal or was killed
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+/**
+ * Runs the built korvanti program as a child process from a private copy of the repository
+ * layout (bin/korvanti two levels below a root that holds its own korvanti.rb and links to the
+ * framework's scripts), so that each test brings its own start-up script.
+ */
+class KorvantiProcess {
+public:
+    explicit KorvantiProcess(const std::string& startupScript);
+    ~KorvantiProcess();
+
+    KorvantiProcess(const KorvantiProcess&) = delete;
+    KorvantiProcess& operator=(const KorvantiProcess&) = delete;
+
+    /** Starts the program with the given words after its own name. */
+    void Start(const std::vector<std::string>& args);
+
+    /** Waits for the program to end; kills it after the time-out. */
+    ProcessResult Wait(std::chrono::milliseconds timeout);
+
+    /** Start followed by Wait. */
+    ProcessResult Run(const std::vector<std::string>& args, std::chrono::milliseconds timeout);
+
+    /** A start-up script with the standard variables and the given port and think time. */
+    static std::string Script(int port, float thinkingTimeMs = 0.0f);
+
+    const std::string& Root() const { return mRoot; }
+
+private:
+    std::string mRoot;
+    std::string mBinary;
+    pid_t mPid = -1;
+};
+
+/** Number of non-overlapping occurrences of needle in text. */
+int CountOf(const std::string& text, const std::string& needle);
+
+}  // namespace korvanti_test
+
+#endif

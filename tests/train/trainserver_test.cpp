@@ -1,0 +1,150 @@
+#include "train/trainserver.h"
+
+#include <gtest/gtest.h>
+
+#include "app/constants.h"
+#include "oxygen/simcontrolnode.h"
+#include "oxygen/simulationserver.h"
+#include "support/logcapture.h"
+#include "train/trainsystem.h"
+
+namespace {
+
+// A training system that counts how it is driven.
+class CountingSystem : public TrainSystem {
+public:
+    bool Init() override {
+        ++mInits;
+        return mInitResult;
+    }
+    void Update() override { ++mUpdates; }
+    void Reset() override { ++mResets; }
+
+    static bool mInitResult;
+    int mInits = 0;
+    int mUpdates = 0;
+    int mResets = 0;
+};
+bool CountingSystem::mInitResult = true;
+
+DECLARE_CLASS(CountingSystem)
+void CLASS(CountingSystem)::DefineClass() {
+    AddBaseClass("TrainSystem");
+}
+
+class TrainServerTest : public korvanti_test::CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        CountingSystem::mInitResult = true;
+        mSimulation.reset(new oxygen::SimulationServer());
+        mCore->Install(mSimulation, SERVER_PATH + "simulation");
+        mControl.reset(new oxygen::SimControlNode());
+        mSimulation->AddChildReference(mControl);
+        mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(TrainSystem)()),
+                                   "/");
+        mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(CountingSystem)()),
+                                   "/");
+        mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(TrainServer)()),
+                                   TEAM_PREFIX + "/");
+        mServer = boost::dynamic_pointer_cast<TrainServer>(
+            mCore->CreateNode(TEAM_PREFIX + "/TrainServer", SERVER_PATH + "trainserver"));
+        ASSERT_TRUE(mServer);
+    }
+
+    bool Call(const std::string& function, const zeitgeist::ParameterList& args,
+              zeitgeist::GCValue& out) {
+        return mServer->GetClass()->Invoke(mServer.get(), function, args, out);
+    }
+
+    CountingSystem& System() {
+        auto system = boost::dynamic_pointer_cast<CountingSystem>(mServer->GetTrainSystem());
+        EXPECT_TRUE(system);
+        return *system;
+    }
+
+    boost::shared_ptr<oxygen::SimulationServer> mSimulation;
+    boost::shared_ptr<oxygen::SimControlNode> mControl;
+    boost::shared_ptr<TrainServer> mServer;
+};
+
+TEST_F(TrainServerTest, LinkingSetsTheOwnRobotAsActive) {
+    EXPECT_EQ(mServer->GetActiveId(), "1");
+    mServer->SetActiveId("");
+    EXPECT_EQ(mServer->GetActiveId(), "1");
+    mServer->SetActiveId("2");
+    EXPECT_EQ(mServer->GetActiveId(), "2");
+}
+
+TEST_F(TrainServerTest, UpdatesUpTo1200SecondsAndResetsTheClocksAfter) {
+    ASSERT_TRUE(mServer->Init("CountingSystem"));
+    EXPECT_EQ(System().mInits, 1);
+    EXPECT_TRUE(mCore->Get(SERVER_PATH + "trainserver/CountingSystem"));
+
+    mSimulation->SetTime(1200.0f);
+    mControl->SetTime(1200.02f);
+    mServer->Update();
+    EXPECT_EQ(System().mUpdates, 1);
+    EXPECT_EQ(System().mResets, 0);
+
+    mSimulation->SetTime(1200.02f);
+    mServer->Update();
+    EXPECT_EQ(System().mUpdates, 1);
+    EXPECT_EQ(System().mResets, 1);
+    EXPECT_EQ(mSimulation->GetTime(), 0.0f);
+    EXPECT_EQ(mControl->GetTime(), 0.0f);
+}
+
+TEST_F(TrainServerTest, EmptyNameDropsTheTrainingSystem) {
+    ASSERT_TRUE(mServer->Init("CountingSystem"));
+    EXPECT_TRUE(mServer->Init(""));
+    EXPECT_TRUE(mNormal->Contains("(TrainServer) Init \n"));
+    EXPECT_FALSE(mServer->GetTrainSystem());
+    mSimulation->SetTime(1300.0f);
+    mServer->Update();
+    EXPECT_EQ(mSimulation->GetTime(), 1300.0f);
+}
+
+TEST_F(TrainServerTest, UnknownClassLeavesNoTrainingSystemButTheScriptCallSucceeds) {
+    ExpectErrorLine("NoSuchSystem");
+    zeitgeist::ParameterList args;
+    args.AddValue(std::string("NoSuchSystem"));
+    zeitgeist::GCValue out;
+    ASSERT_TRUE(Call("init", args, out));
+    bool result = false;
+    EXPECT_TRUE(out.GetBool(result));
+    EXPECT_TRUE(result);
+    EXPECT_FALSE(mServer->GetTrainSystem());
+    EXPECT_TRUE(mErrors->Contains("(TrainServer) ERROR: unable to create NoSuchSystem"));
+}
+
+TEST_F(TrainServerTest, FailedInitKeepsTheSystemStepping) {
+    ExpectErrorLine("unable to initialize");
+    CountingSystem::mInitResult = false;
+    EXPECT_FALSE(mServer->Init("CountingSystem"));
+    mServer->Update();
+    EXPECT_EQ(System().mUpdates, 1);
+}
+
+TEST_F(TrainServerTest, ScriptFunctionsCheckTheirArguments) {
+    zeitgeist::GCValue out;
+    zeitgeist::ParameterList none;
+    ASSERT_TRUE(Call("init", none, out));
+    bool result = true;
+    EXPECT_TRUE(out.GetBool(result));
+    EXPECT_FALSE(result);
+
+    zeitgeist::ParameterList id;
+    id.AddValue(std::string("3"));
+    ASSERT_TRUE(Call("setActiveId", id, out));
+    ASSERT_TRUE(Call("getActiveId", id, out));
+    std::string active;
+    EXPECT_TRUE(out.GetString(active));
+    EXPECT_EQ(active, "3");
+}
+
+TEST_F(TrainServerTest, TrainSystemIsAbstract) {
+    EXPECT_FALSE(mCore->New("TrainSystem"));
+}
+
+}  // namespace

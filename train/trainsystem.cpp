@@ -1,0 +1,5 @@
+#include "train/trainsystem.h"
+
+void CLASS(TrainSystem)::DefineClass() {
+    AddBaseClass("zeitgeist/Node");
+}
