@@ -7,14 +7,23 @@
 
 namespace zeitgeist {
 
-/** Opens script and scene files by name below the resource prefix. */
+/**
+ * Opens script and scene files by name below the resource prefix. A relative prefix is taken
+ * relative to the directory of the running executable ("../../" from <build>/bin is the
+ * repository root); a name is searched in the prefix directory, then in its
+ * "framework/scripts/" directory. Names come from the program's own scripts, so they are not
+ * confined to the prefix.
+ */
 class FileServer : public Leaf {
 public:
     FileServer();
 
-    /** The prefix, relative to the directory of the running executable (e.g. "../../"). */
+    /** The prefix, relative to the directory of the running executable (e.g. "../../"), or an
+        absolute directory. */
     void SetResourcePrefix(const std::string& prefix) { mPrefix = prefix; }
     const std::string& GetResourcePrefix() const { return mPrefix; }
+    /** The prefix as a directory path ending with "/". */
+    std::string GetResourceDirectory() const;
 
     /** The path of an existing file of that name (absolute names as they are); false if none. */
     bool Locate(const std::string& name, std::string& path) const;

@@ -1,57 +1,90 @@
-// Placeholder until the Ruby interpreter is embedded: variables only.
 #include "zeitgeist/scriptserver.h"
 
-#include <map>
-
+#include "zeitgeist/fileserver.h"
 #include "zeitgeist/logserver.h"
+#include "zeitgeist/parameterlist.h"
+#include "zeitgeist/rubyinterpreter.h"
 
 namespace zeitgeist {
 
-struct ScriptServer::Impl {
-    std::map<std::string, GCValue> vars;
-};
+ScriptServer::ScriptServer() : Leaf("script") {
+    ruby::EnsureStarted();
+}
 
-ScriptServer::ScriptServer() : Leaf("script"), mImpl(new Impl) {}
-ScriptServer::~ScriptServer() { delete mImpl; }
+ScriptServer::~ScriptServer() = default;
 
 bool ScriptServer::Run(const std::string& fileName) {
-    GetLog()->Error() << "(ScriptServer) ERROR: cannot run '" << fileName << "'\n";
-    return false;
+    boost::shared_ptr<FileServer> files = GetFile();
+    std::string path;
+    std::string code;
+    if (!files || !files->Locate(fileName, path) || !files->ReadFile(path, code)) {
+        GetLog()->Error() << "(ScriptServer) ERROR: cannot find script '" << fileName << "'\n";
+        return false;
+    }
+    GCValue ignored;
+    return Evaluate(code, path, ignored);
 }
 
 bool ScriptServer::Eval(const std::string& code) {
-    GCValue v;
-    return Eval(code, v);
+    GCValue ignored;
+    return Eval(code, ignored);
 }
 
 bool ScriptServer::Eval(const std::string& code, GCValue& result) {
-    (void)result;
-    GetLog()->Error() << "(ScriptServer) ERROR: cannot evaluate '" << code << "'\n";
+    return Evaluate(code, "(eval)", result);
+}
+
+bool ScriptServer::Evaluate(const std::string& code, const std::string& fileName, GCValue& result) {
+    ruby::ActiveScope scope(this);
+    std::string error;
+    if (ruby::Eval(code, fileName, result, error)) return true;
+    GetLog()->Error() << "(ScriptServer) ERROR: Ruby error in '" << fileName << "': " << error
+                      << '\n';
     return false;
 }
 
-bool ScriptServer::GetVariable(const std::string& name, int& value) {
-    auto it = mImpl->vars.find(name);
-    return it != mImpl->vars.end() && it->second.GetInt(value);
-}
-bool ScriptServer::GetVariable(const std::string& name, float& value) {
-    auto it = mImpl->vars.find(name);
-    return it != mImpl->vars.end() && it->second.GetFloat(value);
-}
-bool ScriptServer::GetVariable(const std::string& name, bool& value) {
-    auto it = mImpl->vars.find(name);
-    return it != mImpl->vars.end() && it->second.GetBool(value);
-}
-bool ScriptServer::GetVariable(const std::string& name, std::string& value) {
-    auto it = mImpl->vars.find(name);
-    return it != mImpl->vars.end() && it->second.GetString(value);
+template <class T>
+bool ScriptServer::ReadVariable(const std::string& name, T& value) const {
+    const boost::any* stored = FindVariable(name);
+    if (stored == nullptr) return false;
+    ParameterList list;
+    list.AddValue(*stored);
+    return list.GetValue(list.begin(), value);
 }
 
-void ScriptServer::SetVariable(const std::string& name, int value) { mImpl->vars[name] = GCValue(value); }
-void ScriptServer::SetVariable(const std::string& name, float value) { mImpl->vars[name] = GCValue(value); }
-void ScriptServer::SetVariable(const std::string& name, bool value) { mImpl->vars[name] = GCValue(value); }
+bool ScriptServer::GetVariable(const std::string& name, int& value) {
+    return ReadVariable(name, value);
+}
+bool ScriptServer::GetVariable(const std::string& name, float& value) {
+    return ReadVariable(name, value);
+}
+bool ScriptServer::GetVariable(const std::string& name, bool& value) {
+    return ReadVariable(name, value);
+}
+bool ScriptServer::GetVariable(const std::string& name, std::string& value) {
+    return ReadVariable(name, value);
+}
+
+void ScriptServer::SetVariable(const std::string& name, int value) {
+    SetVariableValue(name, value);
+}
+void ScriptServer::SetVariable(const std::string& name, float value) {
+    SetVariableValue(name, value);
+}
+void ScriptServer::SetVariable(const std::string& name, bool value) {
+    SetVariableValue(name, value);
+}
 void ScriptServer::SetVariable(const std::string& name, const std::string& value) {
-    mImpl->vars[name] = GCValue(value);
+    SetVariableValue(name, value);
+}
+
+void ScriptServer::SetVariableValue(const std::string& name, const boost::any& value) {
+    mVariables[name] = value;
+}
+
+const boost::any* ScriptServer::FindVariable(const std::string& name) const {
+    auto it = mVariables.find(name);
+    return it == mVariables.end() ? nullptr : &it->second;
 }
 
 }  // namespace zeitgeist

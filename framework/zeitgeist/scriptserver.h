@@ -1,6 +1,8 @@
 #ifndef ZEITGEIST_SCRIPTSERVER_H
 #define ZEITGEIST_SCRIPTSERVER_H
 
+#include <boost/any.hpp>
+#include <map>
 #include <string>
 
 #include "zeitgeist/gcvalue.h"
@@ -9,9 +11,12 @@
 namespace zeitgeist {
 
 /**
- * The script server: runs Ruby scripts and expressions and holds the script variables named
- * "Group.Name". Getters return false and leave the output untouched when the variable is
- * missing or does not convert (an int variable reads as a float, a float not as an int).
+ * The script server: runs Ruby scripts and expressions in the process's one embedded Ruby
+ * interpreter and holds the script variables named "Group.Name". Scripts reach the framework
+ * through new(className, path), get(path), setVar(name, value), getVar(name) and the script
+ * functions of the nodes they get. Getters return false and leave the output untouched when the
+ * variable is missing or does not convert (the reading rules of ParameterList: an int variable
+ * reads as a float, a float not as an int).
  */
 class ScriptServer : public Leaf {
 public:
@@ -23,6 +28,7 @@ public:
     bool Run(const std::string& fileName);
     /** Evaluates Ruby code; a failure is reported on the error log. */
     bool Eval(const std::string& code);
+    /** As Eval; result receives the value of the code (nil for a Ruby type without equivalent). */
     bool Eval(const std::string& code, GCValue& result);
 
     bool GetVariable(const std::string& name, int& value);
@@ -35,9 +41,18 @@ public:
     void SetVariable(const std::string& name, bool value);
     void SetVariable(const std::string& name, const std::string& value);
 
+    /** Stores an int, float, bool or text value (the form setVar stores). */
+    void SetVariableValue(const std::string& name, const boost::any& value);
+    /** The stored value, or null when the variable is not set. */
+    const boost::any* FindVariable(const std::string& name) const;
+
 private:
-    struct Impl;
-    Impl* mImpl;
+    bool Evaluate(const std::string& code, const std::string& fileName, GCValue& result);
+    template <class T>
+    bool ReadVariable(const std::string& name, T& value) const;
+
+    // Variables of this server (each core has its own set, though the interpreter is shared).
+    std::map<std::string, boost::any> mVariables;
 };
 
 }  // namespace zeitgeist

@@ -1,0 +1,61 @@
+#ifndef ZEITGEIST_RUBYINTERPRETER_H
+#define ZEITGEIST_RUBYINTERPRETER_H
+
+// The process's one embedded Ruby interpreter. Internal to the script server: nothing outside
+// framework/zeitgeist includes this header or ruby.h.
+
+#include <ruby.h>
+
+#include <boost/any.hpp>
+#include <string>
+
+#include "zeitgeist/gcvalue.h"
+
+namespace zeitgeist {
+
+class ScriptServer;
+
+namespace ruby {
+
+/** Starts the interpreter and defines the script API on first use; later calls do nothing
+    (Ruby cannot be started twice in one process). Signal dispositions are left as they were. */
+void EnsureStarted();
+
+/** Evaluates code at top level (fileName names it in backtraces). Ruby errors never escape:
+    on failure false is returned with the error's place, message and class in error (one line). */
+bool Eval(const std::string& code, const std::string& fileName, GCValue& result,
+          std::string& error);
+
+/** Makes server the target of the script API (new, get, setVar, getVar) while it runs code;
+    the previous target is restored at the end of the scope, so nested runs work. */
+class ActiveScope {
+public:
+    explicit ActiveScope(ScriptServer* server);
+    ~ActiveScope();
+    ActiveScope(const ActiveScope&) = delete;
+    ActiveScope& operator=(const ActiveScope&) = delete;
+
+private:
+    ScriptServer* mPrevious;
+};
+
+/** The script server whose code is running, or null. */
+ScriptServer* Active();
+
+/** Ruby to framework value without raising: Integer (int range), Float, true/false, String and
+    Symbol always; an Array as a nested ParameterList when lists is set. False for anything else. */
+bool ToAny(VALUE value, bool lists, boost::any& out);
+/** The framework value as Ruby value; a type other than int, float, bool or text gives nil. */
+VALUE FromAny(const boost::any& value);
+/** Ruby to GCValue: Integer (float when outside the int range), Float, true/false, String and
+    Symbol; anything else is nil. */
+GCValue ToGCValue(VALUE value);
+VALUE FromGCValue(const GCValue& value);
+
+/** Defines the Ruby side of the script API (rubybridge.cpp). */
+void DefineBridge();
+
+}  // namespace ruby
+}  // namespace zeitgeist
+
+#endif

@@ -1,0 +1,408 @@
+#include "zeitgeist/scriptserver.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "support/logcapture.h"
+#include "tempdir.h"
+#include "zeitgeist/core.h"
+#include "zeitgeist/fileserver.h"
+#include "zeitgeist/zeitgeist.h"
+
+using namespace zeitgeist;
+using korvanti_test::CoreFixture;
+using korvanti_test::TempDir;
+
+namespace {
+
+class Counter : public Node {
+public:
+    int value = 0;
+};
+
+class DerivedCounter : public Counter {};
+
+DECLARE_CLASS(Counter)
+DECLARE_CLASS(DerivedCounter)
+
+FUNCTION(Counter, setValue) {
+    int v = 0;
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), v)) return false;
+    obj->value = v;
+    return true;
+}
+
+FUNCTION(Counter, getValue) {
+    return obj->value;
+}
+
+// Describes the types and values of its arguments: "i:3 f:2.5 b:1 s:x l:2".
+FUNCTION(Counter, describe) {
+    (void)obj;
+    std::string out;
+    for (auto it = in.begin(); it != in.end(); ++it) {
+        if (!out.empty()) out += " ";
+        if (const int* i = boost::any_cast<int>(&*it)) {
+            out += "i:" + std::to_string(*i);
+        } else if (boost::any_cast<float>(&*it) != nullptr) {
+            std::string s;
+            in.GetValue(it, s);
+            out += "f:" + s;
+        } else if (const bool* b = boost::any_cast<bool>(&*it)) {
+            out += std::string("b:") + (*b ? "1" : "0");
+        } else if (const std::string* s = boost::any_cast<std::string>(&*it)) {
+            out += "s:" + *s;
+        } else if (const ParameterList* l = in.GetList(it)) {
+            out += "l:" + std::to_string(l->GetSize());
+        }
+    }
+    return out;
+}
+
+// Runs Ruby code through the script server from inside a script function.
+FUNCTION(Counter, evalInner) {
+    std::string code;
+    return in.GetValue(in.begin(), code) && obj->GetScript()->Eval(code);
+}
+
+FUNCTION(Counter, fail) {
+    (void)obj;
+    throw std::runtime_error("counter broke");
+}
+
+void CLASS(Counter)::DefineClass() {
+    AddBaseClass("zeitgeist/Node");
+    DEFINE_FUNCTION(Counter, setValue);
+    DEFINE_FUNCTION(Counter, getValue);
+    DEFINE_FUNCTION(Counter, describe);
+    DEFINE_FUNCTION(Counter, evalInner);
+    DEFINE_FUNCTION(Counter, fail);
+}
+
+void CLASS(DerivedCounter)::DefineClass() {
+    AddBaseClass("test/Counter");
+}
+
+class ScriptServerTest : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        mScript = mCore->GetScriptServer();
+        mCore->GetFileServer()->SetResourcePrefix(mDir.Path());
+        mCore->RegisterClassObject(boost::shared_ptr<Class>(new CLASS(Counter)), "test/");
+        mCore->RegisterClassObject(boost::shared_ptr<Class>(new CLASS(DerivedCounter)), "/");
+    }
+
+    bool Eval(const std::string& code) { return mScript->Eval(code); }
+
+    template <class T>
+    T Var(const std::string& name, T fallback) {
+        mScript->GetVariable(name, fallback);
+        return fallback;
+    }
+
+    TempDir mDir;
+    boost::shared_ptr<ScriptServer> mScript;
+};
+
+TEST_F(ScriptServerTest, RunsAScriptFromThePrefixAndFromItsScriptDirectory) {
+    mDir.Write("top.rb", "setVar('Top.Ran', 1)\n");
+    mDir.Write("framework/scripts/lib.rb", "setVar('Lib.Ran', 2)\n");
+
+    EXPECT_TRUE(mScript->Run("top.rb"));
+    EXPECT_TRUE(mScript->Run("lib.rb"));
+    EXPECT_EQ(Var("Top.Ran", 0), 1);
+    EXPECT_EQ(Var("Lib.Ran", 0), 2);
+}
+
+TEST_F(ScriptServerTest, AMissingScriptIsReportedAndTheServerGoesOn) {
+    ExpectErrorLine("cannot find script 'nowhere.rb'");
+
+    EXPECT_FALSE(mScript->Run("nowhere.rb"));
+    EXPECT_TRUE(Eval("setVar('After.Missing', true)"));
+    EXPECT_TRUE(Var("After.Missing", false));
+}
+
+struct FailingScript {
+    const char* name;
+    const char* code;
+    const char* errorPiece;
+    bool runsBefore;  // a syntax error stops the whole file before it starts
+};
+
+class FailingScriptTest : public ScriptServerTest,
+                          public ::testing::WithParamInterface<FailingScript> {};
+
+TEST_P(FailingScriptTest, IsReportedWithItsErrorAndTheServerGoesOn) {
+    const FailingScript& p = GetParam();
+    const std::string path =
+        mDir.Write("bad.rb", std::string("setVar('Before.Error', 5)\n") + p.code);
+    ExpectErrorLine("(ScriptServer) ERROR: Ruby error in '" + path + "'");
+    ExpectErrorLine(p.errorPiece);
+
+    EXPECT_FALSE(mScript->Run("bad.rb"));
+    mCore->GetLogServer()->Flush();
+    EXPECT_TRUE(mErrors->Contains(p.errorPiece)) << mErrors->Text();
+    // What ran before the error stays done, and the interpreter still works.
+    EXPECT_EQ(Var("Before.Error", 0), p.runsBefore ? 5 : 0);
+    EXPECT_TRUE(Eval("setVar('After.Error', 6)"));
+    EXPECT_EQ(Var("After.Error", 0), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, FailingScriptTest,
+    ::testing::Values(FailingScript{"Raise", "raise 'boom here'\n", "boom here", true},
+                      FailingScript{"SyntaxError", "def broken(\n", "syntax error", false},
+                      FailingScript{"NameError", "undefinedThing.call\n", "undefinedThing", true},
+                      FailingScript{"Exit", "exit 3\n", "exit", true}),
+    [](const ::testing::TestParamInfo<FailingScript>& info) { return info.param.name; });
+
+struct VariableCase {
+    const char* name;
+    const char* value;  // Ruby literal
+    const char* type;   // "int", "float", "bool", "string"
+    bool found;
+    const char* expected;  // the value read, as text
+};
+
+class VariableTest : public ScriptServerTest, public ::testing::WithParamInterface<VariableCase> {};
+
+TEST_P(VariableTest, ReadsWithTheParameterListRules) {
+    const VariableCase& p = GetParam();
+    ASSERT_TRUE(Eval(std::string("setVar('Group.Name', ") + p.value + ")"));
+    std::string read = "untouched";
+    bool found = false;
+    if (std::string(p.type) == "int") {
+        int v = -7;
+        found = mScript->GetVariable("Group.Name", v);
+        if (found)
+            read = std::to_string(v);
+        else
+            EXPECT_EQ(v, -7);
+    } else if (std::string(p.type) == "float") {
+        float v = -7.0f;
+        found = mScript->GetVariable("Group.Name", v);
+        if (found)
+            read = std::to_string(v);
+        else
+            EXPECT_EQ(v, -7.0f);
+    } else if (std::string(p.type) == "bool") {
+        bool v = false;
+        found = mScript->GetVariable("Group.Name", v);
+        if (found) read = v ? "true" : "false";
+    } else {
+        std::string v = "untouched";
+        found = mScript->GetVariable("Group.Name", v);
+        read = v;
+    }
+    EXPECT_EQ(found, p.found);
+    if (p.found) {
+        EXPECT_EQ(read, p.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, VariableTest,
+    ::testing::Values(VariableCase{"IntAsInt", "3100", "int", true, "3100"},
+                      VariableCase{"IntAsFloat", "3100", "float", true, "3100.000000"},
+                      VariableCase{"FloatAsFloat", "30.5", "float", true, "30.500000"},
+                      VariableCase{"FloatIsNoInt", "2.5", "int", false, ""},
+                      VariableCase{"BoolAsBool", "true", "bool", true, "true"},
+                      VariableCase{"BoolIsNoInt", "true", "int", false, ""},
+                      VariableCase{"TextAsText", "'korvan'", "string", true, "korvan"},
+                      VariableCase{"NumericTextAsInt", "'42'", "int", true, "42"},
+                      VariableCase{"IntAsText", "12", "string", true, "12"},
+                      VariableCase{"NegativeInt", "-3", "int", true, "-3"}),
+    [](const ::testing::TestParamInfo<VariableCase>& info) { return info.param.name; });
+
+TEST_F(ScriptServerTest, AMissingVariableLeavesTheValueUntouched) {
+    int i = 3100;
+    float f = 1.5f;
+    bool b = true;
+    std::string s = "keep";
+    EXPECT_FALSE(mScript->GetVariable("Agent.Missing", i));
+    EXPECT_FALSE(mScript->GetVariable("Agent.Missing", f));
+    EXPECT_FALSE(mScript->GetVariable("Agent.Missing", b));
+    EXPECT_FALSE(mScript->GetVariable("Agent.Missing", s));
+    EXPECT_EQ(i, 3100);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(s, "keep");
+}
+
+TEST_F(ScriptServerTest, VariablesSetInCppAreSeenByScripts) {
+    mScript->SetVariable("Agent.Port", 3200);
+    mScript->SetVariable("Agent.Host", std::string("127.0.0.1"));
+    ASSERT_TRUE(Eval("setVar('Check.Port', getVar('Agent.Port') + 1)"));
+    ASSERT_TRUE(Eval("setVar('Check.Host', getVar('Agent.Host') + '!')"));
+    ASSERT_TRUE(Eval("setVar('Check.Nil', getVar('Agent.Unset').nil?)"));
+    EXPECT_EQ(Var("Check.Port", 0), 3201);
+    EXPECT_EQ(Var("Check.Host", std::string()), "127.0.0.1!");
+    EXPECT_TRUE(Var("Check.Nil", false));
+}
+
+TEST_F(ScriptServerTest, EachCoreHasItsOwnVariables) {
+    boost::shared_ptr<Core> other = Core::Create();
+    other->GetLogServer()->RemoveAllStreams();
+    ASSERT_TRUE(other->GetScriptServer()->Eval("setVar('Other.Only', 1)"));
+    int v = 0;
+    EXPECT_FALSE(mScript->GetVariable("Other.Only", v));
+    EXPECT_TRUE(other->GetScriptServer()->GetVariable("Other.Only", v));
+    other->Shutdown();
+}
+
+TEST_F(ScriptServerTest, SetVarRefusesBadNamesAndValues) {
+    ExpectErrorLine("not of the form Group.Name");
+    ExpectErrorLine("takes an Integer, Float, true, false or String");
+    ExpectErrorLine("Ruby error");
+
+    EXPECT_FALSE(Eval("setVar('NoGroup', 1)"));
+    EXPECT_FALSE(Eval("setVar('Group.List', [1, 2])"));
+    EXPECT_FALSE(Eval("setVar('Group.Big', 2**40)"));
+    const boost::any* none = mScript->FindVariable("Group.List");
+    EXPECT_EQ(none, nullptr);
+}
+
+struct EvalCase {
+    const char* name;
+    const char* code;
+    GCValue::EType type;
+    const char* text;  // value as text
+};
+
+class EvalTest : public ScriptServerTest, public ::testing::WithParamInterface<EvalCase> {};
+
+TEST_P(EvalTest, GivesTheValueOfTheCode) {
+    const EvalCase& p = GetParam();
+    GCValue result;
+    ASSERT_TRUE(mScript->Eval(p.code, result));
+    ASSERT_EQ(result.GetType(), p.type);
+    std::string text;
+    int i = 0;
+    float f = 0.0f;
+    bool b = false;
+    if (result.GetString(text)) {
+    } else if (result.GetInt(i)) {
+        text = std::to_string(i);
+    } else if (result.GetFloat(f)) {
+        text = std::to_string(f);
+    } else if (result.GetBool(b)) {
+        text = b ? "true" : "false";
+    }
+    EXPECT_EQ(text, p.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EvalTest,
+    ::testing::Values(EvalCase{"Int", "1 + 2", GCValue::eInt, "3"},
+                      EvalCase{"Float", "1.25 * 2", GCValue::eFloat, "2.500000"},
+                      EvalCase{"Text", "'kor' + 'van'", GCValue::eString, "korvan"},
+                      EvalCase{"Symbol", ":abc", GCValue::eString, "abc"},
+                      EvalCase{"Bool", "3 > 2", GCValue::eBool, "true"},
+                      EvalCase{"Nil", "nil", GCValue::eNil, ""},
+                      EvalCase{"BigIntIsFloat", "2**31", GCValue::eFloat, "2147483648.000000"},
+                      EvalCase{"ArrayIsNil", "[1, 2]", GCValue::eNil, ""}),
+    [](const ::testing::TestParamInfo<EvalCase>& info) { return info.param.name; });
+
+TEST_F(ScriptServerTest, AFailingEvalIsReportedAndLeavesTheResult) {
+    ExpectErrorLine("(ScriptServer) ERROR: Ruby error in '(eval)'");
+    ExpectErrorLine("ZeroDivisionError");
+    GCValue result(7);
+    EXPECT_FALSE(mScript->Eval("1 / 0", result));
+    int i = 0;
+    EXPECT_TRUE(result.GetInt(i));
+    EXPECT_EQ(i, 7);
+}
+
+TEST_F(ScriptServerTest, ScriptsCreateNodesAndCallFunctionsOfTheirBaseClasses) {
+    ASSERT_TRUE(
+        Eval("n = new('DerivedCounter', '/usr/things/c1')\n"
+             "n.setValue(41)\n"
+             "setVar('Test.Value', get('/usr/things/c1').getValue + 1)\n"
+             "setVar('Test.Set', n.setValue(2.5))\n"));
+    boost::shared_ptr<DerivedCounter> node =
+        boost::dynamic_pointer_cast<DerivedCounter>(mCore->Get("/usr/things/c1"));
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->value, 41);
+    EXPECT_EQ(Var("Test.Value", 0), 42);
+    EXPECT_FALSE(Var("Test.Set", true));
+}
+
+TEST_F(ScriptServerTest, FunctionArgumentsKeepTheirTypes) {
+    ASSERT_TRUE(
+        Eval("setVar('Test.Args', new('test/Counter', '/c').describe(3, 2.5, true, 'x', "
+             ":sym, [1, [2]]))"));
+    EXPECT_EQ(Var("Test.Args", std::string()), "i:3 f:2.5 b:1 s:x s:sym l:2");
+}
+
+TEST_F(ScriptServerTest, LookupsOfMissingNodesAndClassesGiveNil) {
+    ExpectErrorLine("unknown class 'NoSuchClass'");
+    ASSERT_TRUE(
+        Eval("setVar('Test.Get', get('/no/such/node').nil?)\n"
+             "setVar('Test.New', new('NoSuchClass', '/x/y').nil?)\n"));
+    EXPECT_TRUE(Var("Test.Get", false));
+    EXPECT_TRUE(Var("Test.New", false));
+    EXPECT_FALSE(mCore->Get("/x/y"));
+}
+
+TEST_F(ScriptServerTest, ScriptFunctionErrorsBecomeRubyErrors) {
+    ExpectErrorLine("Ruby error");
+    ExpectErrorLine("no script function 'nope' for /c/ (class test/Counter)");
+    ExpectErrorLine("argument 1 of 'setValue'");
+    ExpectErrorLine("C++ exception: counter broke");
+
+    EXPECT_FALSE(Eval("new('test/Counter', '/c').nope(1)"));
+    EXPECT_FALSE(Eval("get('/c').setValue(nil)"));
+    EXPECT_FALSE(Eval("get('/c').fail"));
+    // A script can rescue them like any Ruby error.
+    EXPECT_TRUE(
+        Eval("begin; get('/c').nope; rescue NoMethodError; setVar('Test.Rescued', 1); end"));
+    EXPECT_EQ(Var("Test.Rescued", 0), 1);
+}
+
+TEST_F(ScriptServerTest, AReferenceToARemovedNodeFailsCleanly) {
+    ExpectErrorLine("Ruby error");
+    ExpectErrorLine("called on a node that is gone");
+    ASSERT_TRUE(Eval("$kept = new('test/Counter', '/gone/c')"));
+    mCore->Get("/gone/c")->Unlink();
+    EXPECT_FALSE(Eval("$kept.getValue"));
+    ASSERT_TRUE(Eval("$kept = nil"));
+}
+
+TEST_F(ScriptServerTest, ScriptFunctionsMayRunScriptsThemselves) {
+    ASSERT_TRUE(
+        Eval("new('test/Counter', '/c').evalInner(\"setVar('Inner.Ran', 1)\")\n"
+             "setVar('Outer.Ran', 2)"));
+    EXPECT_EQ(Var("Inner.Ran", 0), 1);
+    EXPECT_EQ(Var("Outer.Ran", 0), 2);
+}
+
+TEST(ZeitgeistTest, BuildsTheCoreServersAndRunsTheBootstrapScript) {
+    Zeitgeist zg("../../");
+    boost::shared_ptr<Core> core = zg.GetCore();
+    EXPECT_TRUE(boost::dynamic_pointer_cast<LogServer>(core->Get("/sys/server/log")));
+    EXPECT_TRUE(boost::dynamic_pointer_cast<ScriptServer>(core->Get("/sys/server/script")));
+    EXPECT_TRUE(boost::dynamic_pointer_cast<FileServer>(core->Get("/sys/server/file")));
+    EXPECT_TRUE(core->GetClass("zeitgeist/Node"));
+
+    // The bootstrap script defines the soccer-variable helper.
+    ASSERT_TRUE(core->GetScriptServer()->Eval("addSoccerVar('FieldLength', 30.0)"));
+    float length = 0.0f;
+    EXPECT_TRUE(core->GetScriptServer()->GetVariable("Soccer.FieldLength", length));
+    EXPECT_EQ(length, 30.0f);
+}
+
+TEST(ZeitgeistTest, RepeatedConstructionsShareOneInterpreter) {
+    for (int i = 0; i < 3; ++i) {
+        Zeitgeist zg("../../");
+        GCValue v;
+        ASSERT_TRUE(
+            zg.GetCore()->GetScriptServer()->Eval("[1, 2, 3].sum + " + std::to_string(i), v));
+        int sum = 0;
+        EXPECT_TRUE(v.GetInt(sum));
+        EXPECT_EQ(sum, 6 + i);
+    }
+}
+
+}  // namespace
