@@ -86,7 +86,8 @@ TEST_F(KinematicsTest, RoutesRunFromBelowTheTorsoDownToTheLink) {
 
 #ifndef NDEBUG
 TEST_F(KinematicsTest, RouteToTheTorsoIsAProgrammingError) {
-    EXPECT_DEATH(mIK->FindRoute(1), "false");
+    EXPECT_DEATH(mIK->FindRoute(1), "Kinematics::TIndex Kinematics::FindRoute\\(int\\).*false");
+    EXPECT_DEATH(mIK->FindRoute(0), "false");
 }
 #endif
 
