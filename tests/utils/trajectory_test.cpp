@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/logcapture.h"
+#include "zeitgeist/scriptserver.h"
 
 namespace {
 
@@ -279,6 +280,28 @@ TEST_F(TrajectoryTest, ScriptFunctionsTakeTenNumbers) {
     bad.AddValue(true);
     EXPECT_TRUE(Call("setParams", bad).GetBool(result));
     EXPECT_FALSE(result);
+    EXPECT_FLOAT_EQ(mTraj->mTurnAngle, 15.0f);
+}
+
+TEST_F(TrajectoryTest, ScriptFunctionsWorkFromRuby) {
+    const boost::shared_ptr<zeitgeist::ScriptServer> script = mCore->GetScriptServer();
+    ASSERT_TRUE(script);
+    ASSERT_TRUE(script->Eval(
+        "t = get('/sys/server/korvan1/trajectory')\n"
+        "setVar('Test.Short', t.setParams(0.03, 0.04))\n"
+        "setVar('Test.Set', t.setParams(0.03, 0.04, 0.2, 0.04, 0.1, 0.02, 0.02, 0.21, 0.09, 15))\n"
+        "setVar('Test.General', t.general)\n"
+        "setVar('Test.Zero', t.setParams(0, 0, 0.2, 0.04, 0.1, 0.02, 0.02, 0.21, 0.09, 15))\n"));
+    bool value = true;
+    ASSERT_TRUE(script->GetVariable("Test.Short", value));
+    EXPECT_FALSE(value);
+    ASSERT_TRUE(script->GetVariable("Test.Set", value));
+    EXPECT_TRUE(value);
+    ASSERT_TRUE(script->GetVariable("Test.General", value));
+    EXPECT_TRUE(value);
+    ASSERT_TRUE(script->GetVariable("Test.Zero", value));
+    EXPECT_FALSE(value);
+    EXPECT_FLOAT_EQ(mTraj->mStepLength, 0.05f);
     EXPECT_FLOAT_EQ(mTraj->mTurnAngle, 15.0f);
 }
 
