@@ -191,3 +191,33 @@ TEST_F(ActionTest, UnlinkReleasesTheWorldModel) {
 
 }  // namespace
 }  // namespace skill_test
+
+namespace skill_test {
+namespace {
+
+struct FallCase {
+    float roll;
+    int type;
+};
+class ClassifyFallTest : public ::testing::TestWithParam<FallCase> {};
+
+TEST_P(ClassifyFallTest, LimitsAreOpen) {
+    EXPECT_EQ(ClassifyFall(GetParam().roll), GetParam().type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rolls, ClassifyFallTest,
+                         ::testing::Values(FallCase{-10.0f, 0}, FallCase{-10.01f, 1},
+                                           FallCase{10.0f, 0}, FallCase{10.01f, 2},
+                                           FallCase{0.0f, 0}));
+
+TEST(RotateByAngleTest, TurnsAndMirrorsTheSecondAxis) {
+    const salt::Vector2f r = RotateByAngle(salt::Vector2f(1.0f, 0.0f), 90.0f);
+    EXPECT_NEAR(r.x(), 0.0f, 1e-6);
+    EXPECT_NEAR(r.y(), 1.0f, 1e-6);
+    const salt::Vector2f s = RotateByAngle(salt::Vector2f(0.0f, 1.0f), 0.0f);
+    EXPECT_NEAR(s.x(), 0.0f, 1e-6);
+    EXPECT_NEAR(s.y(), -1.0f, 1e-6);
+}
+
+}  // namespace
+}  // namespace skill_test
