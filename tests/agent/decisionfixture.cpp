@@ -1,26 +1,10 @@
 #include "decisionfixture.h"
 
 #include "agent/worldmodelids.h"
-#include "oxygen/baseparser.h"
+#include "app/sexpparser.h"
 #include "zeitgeist/scriptserver.h"
 
 namespace decision_test {
-
-namespace {
-// Decision tests set the world model by hand: the parser makes nothing of the text.
-class NullParser : public oxygen::BaseParser {
-public:
-    boost::shared_ptr<oxygen::PredicateList> Parse(const std::string&) override {
-        return boost::shared_ptr<oxygen::PredicateList>(new oxygen::PredicateList());
-    }
-    std::string Generate(boost::shared_ptr<oxygen::PredicateList>) override { return ""; }
-};
-}  // namespace
-
-DECLARE_CLASS(NullParser)
-void CLASS(NullParser)::DefineClass() {
-    AddBaseClass("oxygen/BaseParser");
-}
 
 DECLARE_CLASS(FakeSkill)
 void CLASS(FakeSkill)::DefineClass() {
@@ -29,15 +13,9 @@ void CLASS(FakeSkill)::DefineClass() {
 
 const std::string DecisionFixture::kDir = "/sys/server/korvan1/";
 
-void DecisionFixture::RegisterParser() {
-    boost::shared_ptr<zeitgeist::Class> parser(new CLASS(NullParser));
-    parser->SetName("SexpParser");
-    mCore->RegisterClassObject(parser, "/");
-}
-
 void DecisionFixture::SetUp() {
     CoreFixture::SetUp();
-    RegisterParser();
+    mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(SexpParser)), "/");
     mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(WorldModel)),
                                "korvan/");
     mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(OppModel)), "korvan/");

@@ -46,9 +46,6 @@ class DecisionFixture : public korvanti_test::CoreFixture {
 protected:
     void SetUp() override;
 
-    // Registers the parser under the class name the world model asks for.
-    virtual void RegisterParser();
-
     FakeSkill& Skill(const std::string& name);
     // Places the own player (uniform number unum) at a field position facing field +y, so that
     // agent-frame and field-frame coordinates differ only by that offset.
