@@ -2,26 +2,10 @@
 
 #include <iostream>
 
-#include "agent/behavior.h"
-#include "agent/oppmodel.h"
-#include "agent/tactic.h"
-#include "agent/worldmodel.h"
+#include "app/agentsetup.h"
 #include "app/constants.h"
-#include "app/network.h"
 #include "app/plugin.h"
-#include "control/traincontrol.h"
 #include "oxygen/simulationserver.h"
-#include "skill/action.h"
-#include "skill/block.h"
-#include "skill/getup.h"
-#include "skill/keeppos.h"
-#include "skill/kick.h"
-#include "skill/walk.h"
-#include "skill/walkto.h"
-#include "train/trainserver.h"
-#include "train/trainsystem.h"
-#include "utils/kinematics.h"
-#include "utils/trajectory.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 #include "zeitgeist/scriptserver.h"
@@ -34,17 +18,18 @@ std::string gServerHost = "127.0.0.1";
 constexpr int kDefaultPort = 3100;
 const std::string kAgentNumber = "1";
 
+// clang-format off
 const char* const kBanner[] = {
-    "-------------------------------------------", "-     The RoboCup Simulation 3D League    -",
-    "-                                         -", "-             Team Korvanti               -",
-    "-                                         -", "-   A humanoid soccer agent on SimSpark   -",
-    "-       by the Korvanti developers        -", "-------------------------------------------",
+    "-------------------------------------------",
+    "-     The RoboCup Simulation 3D League    -",
+    "-                                         -",
+    "-             Team Korvanti               -",
+    "-                                         -",
+    "-   A humanoid soccer agent on SimSpark   -",
+    "-       by the Korvanti developers        -",
+    "-------------------------------------------",
 };
-
-template <class C>
-void Register(zeitgeist::Core& core, const std::string& directory) {
-    core.RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new C()), directory);
-}
+// clang-format on
 
 }  // namespace
 
@@ -54,10 +39,6 @@ SimSpark::SimSpark() : spark::Spark("../../") {
 
 SimSpark::~SimSpark() {
     mPlugin.reset();
-}
-
-const std::string& SimSpark::GetServerHost() const {
-    return gServerHost;
 }
 
 void SimSpark::PrintBanner() const {
@@ -100,27 +81,7 @@ bool SimSpark::InitApp(int argc, char** argv) {
 
     GetScriptServer()->Run("korvanti.rb");
 
-    zeitgeist::Core& core = *GetCore();
-    const std::string dir = TEAM_PREFIX + "/";
-    Register<CLASS(TrainControl)>(core, dir);
-    Register<CLASS(WorldModel)>(core, dir);
-    Register<CLASS(Behavior)>(core, dir);
-    Register<CLASS(Tactic)>(core, dir);
-    Register<CLASS(OppModel)>(core, dir);
-    Register<CLASS(TrainServer)>(core, dir);
-    Register<CLASS(TrainSystem)>(core, "/");
-    Register<CLASS(Network)>(core, dir);
-    Register<CLASS(Trajectory)>(core, dir);
-    Register<CLASS(Kinematics)>(core, dir);
-    Register<CLASS(Action)>(core, dir);
-    Register<CLASS(Walk)>(core, dir);
-    Register<CLASS(WalkTo)>(core, dir);
-    Register<CLASS(Kick)>(core, dir);
-    Register<CLASS(Shoot)>(core, dir);
-    Register<CLASS(GetUp)>(core, dir);
-    Register<CLASS(Block)>(core, dir);
-    Register<CLASS(KeepPos)>(core, dir);
-
+    RegisterAgentClasses(*GetCore());
     InitNodes();
     return true;
 }
@@ -133,28 +94,7 @@ void SimSpark::InitNodes() {
     auto simulation =
         boost::dynamic_pointer_cast<oxygen::SimulationServer>(core.Get(SERVER_PATH + "simulation"));
 
-    core.CreateNode(TEAM_PREFIX + "/TrainServer", SERVER_PATH + "trainserver");
-
-    const std::string agentDir = SERVER_PATH + TEAM_PREFIX + kAgentNumber + "/";
-    const auto create = [&](const std::string& node, const std::string& cls) {
-        return core.CreateNode(TEAM_PREFIX + "/" + cls, agentDir + node);
-    };
-    create("worldmodel", "WorldModel");
-    create("oppmodel", "OppModel");
-    create("tactic", "Tactic");
-    create("behavior", "Behavior");
-    if (auto network = boost::dynamic_pointer_cast<Network>(create("network", "Network"))) {
-        network->SetHost(gServerHost);
-        network->SetPort(port);
-    }
-    create("trajectory", "Trajectory");
-    create("kinematics", "Kinematics");
-    create("walkto", "WalkTo");
-    create("kick", "Kick");
-    create("shoot", "Shoot");
-    create("getup", "GetUp");
-    create("block", "Block");
-    create("keeppos", "KeepPos");
+    CreateAgentNodes(core, kAgentNumber, gServerHost, port);
 
     if (simulation) {
         simulation->RegisterControlNode(TEAM_PREFIX + "/TrainControl",

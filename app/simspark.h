@@ -27,8 +27,6 @@ public:
     /** Creates the training server, the agent nodes and the control node. */
     void InitNodes();
 
-    const std::string& GetServerHost() const;
-
 private:
     /** Registers the compiled-in simulator classes for the whole life of the application. */
     boost::shared_ptr<plugin::Plugin> mPlugin;

@@ -1,0 +1,243 @@
+#include "control/traincontrol.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include "agent/worldmodel.h"
+#include "app/agentsetup.h"
+#include "app/constants.h"
+#include "app/sexpparser.h"
+#include "oxygen/actionobject.h"
+#include "oxygen/agentaspect.h"
+#include "oxygen/effector.h"
+#include "oxygen/gamecontrolserver.h"
+#include "oxygen/oxygen.h"
+#include "oxygen/perceptor.h"
+#include "oxygen/simulationserver.h"
+#include "support/korvantiprocess.h"
+#include "support/leagueserver.h"
+#include "support/logcapture.h"
+#include "train/trainserver.h"
+#include "train/trainsystem.h"
+#include "zeitgeist/scriptserver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Senses the simulation time as the server's time predicate does.
+class ClockPerceptor : public oxygen::Perceptor {
+public:
+    explicit ClockPerceptor(const oxygen::SimulationServer& sim) : mSim(sim) {}
+    bool Percept(boost::shared_ptr<oxygen::PredicateList> list) override {
+        oxygen::Predicate& p = list->AddPredicate();
+        p.name = "time";
+        zeitgeist::ParameterList& now = p.parameter.AddList();
+        now.AddValue(std::string("now"));
+        now.AddValue(mSim.GetTime());
+        return true;
+    }
+
+private:
+    const oxygen::SimulationServer& mSim;
+};
+
+// Records the cycles in which the predicate named like the node is realised.
+class RecordingEffector : public oxygen::Effector {
+public:
+    explicit RecordingEffector(const oxygen::SimulationServer& sim) : mSim(sim) {}
+    boost::shared_ptr<oxygen::ActionObject> GetActionObject(const oxygen::Predicate& p) override {
+        return boost::make_shared<oxygen::ActionObject>(p.name);
+    }
+    bool Realize(boost::shared_ptr<oxygen::ActionObject>) override {
+        mCycles.push_back(mSim.GetCycle());
+        return true;
+    }
+
+    std::vector<int> mCycles;
+
+private:
+    const oxygen::SimulationServer& mSim;
+};
+
+// A training system that counts its steps.
+class StepCounter : public TrainSystem {
+public:
+    bool Init() override { return true; }
+    void Update() override { ++mUpdates; }
+    void Reset() override {}
+    int mUpdates = 0;
+};
+DECLARE_CLASS(StepCounter)
+void CLASS(StepCounter)::DefineClass() {
+    AddBaseClass("TrainSystem");
+}
+
+template <class C>
+void RegisterAt(zeitgeist::Core& core, const std::string& dir) {
+    core.RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new C()), dir);
+}
+
+class TrainControlTest : public korvanti_test::CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        // The world model reports the irregular first steps of a run as time jumps.
+        ExpectErrorLine("(Time Jump)");
+        oxygen::Oxygen classes(mCore);
+        RegisterAt<CLASS(SexpParser)>(*mCore, "/");
+        RegisterAt<CLASS(StepCounter)>(*mCore, "/");
+        RegisterAgentClasses(*mCore);
+
+        auto script = mCore->GetScriptServer();
+        script->SetVariable("Agent.Challenge", 1);
+        script->SetVariable("Soccer.FieldLength", 30.0f);
+        script->SetVariable("Soccer.FieldWidth", 20.0f);
+
+        mSim = boost::dynamic_pointer_cast<oxygen::SimulationServer>(
+            mCore->CreateNode("oxygen/SimulationServer", SERVER_PATH + "simulation"));
+        mCore->CreateNode("oxygen/SceneServer", SERVER_PATH + "scene");
+        mGameControl = boost::dynamic_pointer_cast<oxygen::GameControlServer>(
+            mCore->CreateNode("oxygen/GameControlServer", SERVER_PATH + "gamecontrol"));
+        ASSERT_TRUE(mSim && mGameControl);
+        ASSERT_TRUE(mGameControl->InitParser("SexpParser"));
+
+        // Control nodes are numbered process-wide; the agent directory follows the number.
+        mControl = boost::make_shared<TrainControl>();
+        mAgent = std::to_string(mControl->GetPlayerId());
+        mAgentDir = SERVER_PATH + TEAM_PREFIX + mAgent + "/";
+        CreateAgentNodes(*mCore, mAgent, "127.0.0.1", mServer.Port());
+    }
+
+    void Link() {
+        mControl->SetClass(mCore->GetClass(TEAM_PREFIX + "/TrainControl"));
+        mControl->SetName("traincontrol" + mAgent);
+        mSim->AddChildReference(mControl);
+    }
+
+    void RemoveNode(const std::string& path) {
+        auto node = mCore->Get(path);
+        ASSERT_TRUE(node);
+        node->Unlink();
+    }
+
+    float WorldModelTime() {
+        auto wm = boost::dynamic_pointer_cast<WorldModel>(mCore->Get(mAgentDir + "worldmodel"));
+        return wm ? wm->mSimTime : -1.0f;
+    }
+
+    korvanti_test::LeagueServer mServer;
+    boost::shared_ptr<oxygen::SimulationServer> mSim;
+    boost::shared_ptr<oxygen::GameControlServer> mGameControl;
+    boost::shared_ptr<TrainControl> mControl;
+    std::string mAgent;
+    std::string mAgentDir;
+};
+
+TEST_F(TrainControlTest, DebugModeRealisesCommandsNextStartAndThinksOnThePreviousRendering) {
+    ExpectErrorLine("scene");
+    RemoveNode(mAgentDir + "network");
+    Link();
+    EXPECT_TRUE(mNormal->Contains("(TrainControl) Network not found.Entering Debug Mode\n"));
+
+    auto trainServer =
+        boost::dynamic_pointer_cast<TrainServer>(mCore->Get(SERVER_PATH + "trainserver"));
+    ASSERT_TRUE(trainServer && trainServer->Init("StepCounter"));
+    auto& counter = dynamic_cast<StepCounter&>(*trainServer->GetTrainSystem());
+
+    mControl->InitSimulation();
+    auto aspect = mGameControl->GetAgentAspect(mControl->GetPlayerId());
+    ASSERT_TRUE(aspect);
+    aspect->AddChildReference(boost::make_shared<ClockPerceptor>(*mSim));
+    auto init = boost::make_shared<RecordingEffector>(*mSim);
+    init->SetName("init");
+    aspect->AddChildReference(init);
+
+    // Cycle 1: start, sense, act on an empty perception; the init message is decided.
+    mSim->Cycle();
+    EXPECT_TRUE(init->mCycles.empty());
+    EXPECT_EQ(counter.mUpdates, 1);
+    EXPECT_EQ(WorldModelTime(), 0.0f);
+
+    // Cycle 2: the end event alone renders the perception at 0.02 s.
+    mSim->Cycle();
+    EXPECT_TRUE(init->mCycles.empty());
+    EXPECT_EQ(counter.mUpdates, 1);
+
+    // Cycle 3: the init message is realised, and the rendering of cycle 2 is thought upon.
+    mSim->Cycle();
+    EXPECT_EQ(init->mCycles, std::vector<int>{2});
+    EXPECT_EQ(counter.mUpdates, 2);
+    EXPECT_FLOAT_EQ(WorldModelTime(), 0.02f);
+    EXPECT_FALSE(mSim->WantsToQuit());
+}
+
+TEST_F(TrainControlTest, NetworkModeSendsSceneThenCommandsAndStopsWhenTheLinkBreaks) {
+    ExpectErrorLine("scene");
+    Link();
+    EXPECT_FALSE(mNormal->Contains("Debug Mode"));
+
+    testing::internal::CaptureStderr();
+    mControl->InitSimulation();
+    ASSERT_TRUE(mServer.Accept(2000ms));
+    EXPECT_EQ(mServer.ReadFrame(2000ms).value_or(""), "(scene rsg/agent/nao/nao.rsg)");
+
+    ASSERT_TRUE(mServer.SendFrame("(time (now 1.00))"));
+    mSim->Cycle();
+    EXPECT_EQ(mServer.ReadFrame(2000ms).value_or(""),
+              std::string("(init (unum 0)(teamname Korvanti))") + (kSendSynMarker ? "(syn)" : ""));
+    EXPECT_FALSE(mSim->WantsToQuit());
+
+    // The link breaks: the cycle still acts on the previous perception, then the loop stops.
+    mServer.CloseClient();
+    mSim->Cycle();
+    mSim->Cycle();
+    EXPECT_TRUE(mSim->WantsToQuit());
+    mControl->DoneSimulation();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(korvanti_test::CountOf(err, "(GetMessage) ERROR: "), 1) << err;
+}
+
+TEST_F(TrainControlTest, ScriptFunctionsGiveTheNodeTimeAndPlayerId) {
+    ExpectErrorLine("scene");
+    RemoveNode(mAgentDir + "network");
+    Link();
+    const auto cls = mControl->GetClass();
+    zeitgeist::GCValue out;
+    zeitgeist::ParameterList ignored;
+    ignored.AddValue(7);
+
+    ASSERT_TRUE(cls->Invoke(mControl.get(), "getPlayerId", ignored, out));
+    int id = 0;
+    EXPECT_TRUE(out.GetInt(id));
+    EXPECT_EQ(id, std::stoi(mAgent));
+    EXPECT_EQ(TrainControl().GetPlayerId(), id + 1);
+
+    float time = -1.0f;
+    ASSERT_TRUE(cls->Invoke(mControl.get(), "getTime", ignored, out));
+    EXPECT_TRUE(out.GetFloat(time));
+    EXPECT_EQ(time, 0.0f);
+    mControl->InitSimulation();
+    mSim->Cycle();
+    mSim->Cycle();
+    ASSERT_TRUE(cls->Invoke(mControl.get(), "getTime", ignored, out));
+    EXPECT_TRUE(out.GetFloat(time));
+    EXPECT_FLOAT_EQ(time, 0.02f);
+}
+
+using TrainControlDeathTest = TrainControlTest;
+
+TEST_F(TrainControlDeathTest, MissingRequiredPartnerStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RemoveNode(mAgentDir + "behavior");
+    EXPECT_DEATH(Link(), "control/traincontrol.*mBehavior");
+}
+
+TEST_F(TrainControlDeathTest, MissingTrainServerStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RemoveNode(SERVER_PATH + "trainserver");
+    EXPECT_DEATH(Link(), "control/traincontrol.*mTrainServer");
+}
+
+}  // namespace
