@@ -32,10 +32,14 @@ void SexpParser::SexpToPredicate(PredicateList& list, const sexp::Element& expre
 }
 
 void SexpParser::SexpToParameterList(ParameterList& target, const sexp::Element* first) {
-    // The reader bounds the nesting depth, so this recursion is bounded too.
+    // One allocation for the values of each list; the reader bounds the nesting depth, so this
+    // recursion is bounded too.
+    size_t count = 0;
+    for (const sexp::Element* e = first; e != nullptr; e = e->Next()) ++count;
+    target.Reserve(count);
     for (const sexp::Element* e = first; e != nullptr; e = e->Next()) {
         if (e->IsAtom()) {
-            target.AddValue(std::string(e->Text()));
+            target.AddValue(boost::any(std::string(e->Text())));
         } else {
             SexpToParameterList(target.AddList(), e->First());
         }

@@ -8,34 +8,35 @@ namespace sexp {
 
 namespace {
 
-constexpr std::size_t kAlign = alignof(std::max_align_t);
 constexpr std::size_t kBlockBytes = 16384;
 
-enum CharClass : unsigned char { kAtomChar, kSpace, kNewline, kOpen, kClose };
+// Character flags, looked up once per byte on the hot paths.
+constexpr unsigned char kEndsAtom = 1;    // white space and parentheses end an unquoted atom
+constexpr unsigned char kBackslash = 2;   // may start an escape
+constexpr unsigned char kEndsQuoted = 4;  // a quoted atom stops here: quote, backslash, newline
+constexpr unsigned char kBlank = 8;       // white space other than newline
 
 struct CharTable {
-    CharClass c[256];
-    constexpr CharTable() : c{} {
-        c[static_cast<unsigned char>(' ')] = kSpace;
-        c[static_cast<unsigned char>('\t')] = kSpace;
-        c[static_cast<unsigned char>('\r')] = kSpace;
-        c[static_cast<unsigned char>('\n')] = kNewline;
-        c[static_cast<unsigned char>('(')] = kOpen;
-        c[static_cast<unsigned char>(')')] = kClose;
+    unsigned char flags[256];
+    constexpr CharTable() : flags{} {
+        flags[static_cast<unsigned char>(' ')] = kEndsAtom | kBlank;
+        flags[static_cast<unsigned char>('\t')] = kEndsAtom | kBlank;
+        flags[static_cast<unsigned char>('\r')] = kEndsAtom | kBlank;
+        flags[static_cast<unsigned char>('\n')] = kEndsAtom | kEndsQuoted;
+        flags[static_cast<unsigned char>('(')] = kEndsAtom;
+        flags[static_cast<unsigned char>(')')] = kEndsAtom;
+        flags[static_cast<unsigned char>('\\')] = kBackslash | kEndsQuoted;
+        flags[static_cast<unsigned char>('"')] = kEndsQuoted;
     }
 };
 constexpr CharTable kChars;
 
-inline CharClass ClassOf(char ch) {
-    return kChars.c[static_cast<unsigned char>(ch)];
+inline unsigned char FlagsOf(char ch) {
+    return kChars.flags[static_cast<unsigned char>(ch)];
 }
 
 inline bool IsEscapable(char ch) {
     return ch == '"' || ch == '\'' || ch == '(' || ch == ')' || ch == '\\';
-}
-
-std::size_t RoundUp(std::size_t bytes) {
-    return (bytes + kAlign - 1) & ~(kAlign - 1);
 }
 
 /** Copies text[0..length) with every escape pair replaced by its character. */
@@ -50,39 +51,19 @@ std::size_t Unescape(const char* text, std::size_t length, char* out) {
 
 }  // namespace
 
-void* Continuation::Arena::Allocate(std::size_t bytes) {
-    bytes = RoundUp(bytes == 0 ? 1 : bytes);
-    for (;;) {
-        unsigned char* base;
-        std::size_t size;
-        if (mCurrent < 0) {
-            base = mInline;
-            size = kInlineBytes;
-        } else {
-            base = mBlocks[mCurrent].first.get();
-            size = mBlocks[mCurrent].second;
-        }
-        if (size - mUsed >= bytes) {
-            void* p = base + mUsed;
-            mUsed += bytes;
-            return p;
-        }
-        // Move on to the next kept block, or put a big enough new one in its place.
-        const std::size_t next = static_cast<std::size_t>(mCurrent + 1);
-        if (next == mBlocks.size() || mBlocks[next].second < bytes) {
-            const std::size_t blockSize = bytes > kBlockBytes ? bytes : kBlockBytes;
-            mBlocks.emplace(mBlocks.begin() + static_cast<std::ptrdiff_t>(next),
-                            std::unique_ptr<unsigned char[]>(new unsigned char[blockSize]),
-                            blockSize);
-        }
-        mCurrent = static_cast<int>(next);
-        mUsed = 0;
+void* Continuation::Arena::AllocateFromBlocks(std::size_t bytes) {
+    // Move on to the next kept block, or put a big enough new one in its place.
+    const std::size_t next = static_cast<std::size_t>(mCurrent + 1);
+    if (next == mBlocks.size() || mBlocks[next].second < bytes) {
+        const std::size_t size = bytes > kBlockBytes ? bytes : kBlockBytes;
+        mBlocks.emplace(mBlocks.begin() + static_cast<std::ptrdiff_t>(next),
+                        std::unique_ptr<unsigned char[]>(new unsigned char[size]), size);
     }
-}
-
-void Continuation::Arena::Reset() {
-    mCurrent = -1;
-    mUsed = 0;
+    mCurrent = static_cast<int>(next);
+    unsigned char* block = mBlocks[next].first.get();
+    mCursor = block + bytes;
+    mLimit = block + mBlocks[next].second;
+    return block;
 }
 
 Continuation::Continuation(const char* text, std::size_t length)
@@ -97,131 +78,143 @@ Element* Continuation::NewElement(bool isList, unsigned line) {
     return e;
 }
 
-void Continuation::Append(Element* element) {
-    Frame& open = mStack[mDepth - 1];
+bool Continuation::ReadAtom(const char*& pos, const char* end, unsigned& line, bool build,
+                            Element*& atom) {
+    // A local cursor: the reference cannot stay in a register, since the text is read as char.
+    const char* p = pos;
+    const unsigned startLine = line;
+    const bool quoted = *p == '"';
+    bool escaped = false;
+    const char* first;
+    const char* last;
+    if (quoted) {
+        first = ++p;
+        for (;;) {
+            while (p < end && !(FlagsOf(*p) & kEndsQuoted)) ++p;
+            if (p >= end) {
+                pos = p;
+                return false;
+            }
+            if (*p == '"') break;
+            if (*p == '\n') {
+                ++line;
+                ++p;
+            } else if (p + 1 < end && IsEscapable(p[1])) {
+                escaped = true;
+                p += 2;
+            } else {
+                ++p;
+            }
+        }
+        last = p++;
+    } else {
+        first = p;
+        for (;;) {
+            while (p < end && !(FlagsOf(*p) & (kEndsAtom | kBackslash))) ++p;
+            if (p >= end || *p != '\\') break;
+            if (p + 1 < end && IsEscapable(p[1])) {
+                escaped = true;
+                p += 2;
+            } else {
+                ++p;
+            }
+        }
+        last = p;
+    }
+    pos = p;
+    if (!build) {
+        atom = nullptr;
+        return true;
+    }
+    Element* e = NewElement(false, startLine);
+    e->mIsQuoted = quoted;
+    const std::size_t length = static_cast<std::size_t>(last - first);
+    if (escaped) {
+        char* out = static_cast<char*>(mArena.Allocate(length));
+        e->mText = out;
+        e->mLength = Unescape(first, length, out);
+    } else {
+        e->mText = first;
+        e->mLength = length;
+    }
+    atom = e;
+    return true;
+}
+
+const Element* Continuation::Next() {
+    if (mFailed || mPos >= mLength) return nullptr;
+    mArena.Reset();
+    const char* p = mText + mPos;
+    const char* const end = mText + mLength;
+    unsigned line = mLine;
+    // Open lists of the expression being read; past kMaxDepth the expression is only read
+    // through (dropping) and never delivered.
+    std::size_t depth = 0;
+    bool dropping = false;
+    const Element* result = nullptr;
+
+    while (p < end) {
+        const char ch = *p;
+        if (FlagsOf(ch) & kBlank) {
+            ++p;
+        } else if (ch == '\n') {
+            ++line;
+            ++p;
+        } else if (ch == '(') {
+            if (depth == kMaxDepth) dropping = true;
+            if (!dropping) {
+                Element* list = NewElement(true, line);
+                if (depth > 0) Append(list, depth);
+                mStack[depth] = Frame{list, nullptr};
+            }
+            ++depth;
+            ++p;
+        } else if (ch == ')') {
+            ++p;
+            if (depth == 0) {
+                std::fputs("Badly formed s-expression.  Parser exiting.\n", stderr);
+                mFailed = true;
+                break;
+            }
+            if (--depth == 0) {
+                if (!dropping) {
+                    result = mStack[0].list;
+                    break;
+                }
+                dropping = false;
+                mArena.Reset();
+            }
+        } else if (ch == ';') {
+            // A comment runs to the end of the line; the newline is counted above.
+            const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            p = newline == nullptr ? end : static_cast<const char*>(newline);
+        } else {
+            Element* atom = nullptr;
+            if (!ReadAtom(p, end, line, !dropping, atom)) {
+                p = end;
+                break;
+            }
+            if (depth == 0) {
+                result = atom;
+                break;
+            }
+            if (atom != nullptr) Append(atom, depth);
+        }
+    }
+    // At the end of the text anything still open is unfinished and dropped (result stays null).
+    mPos = static_cast<std::size_t>(p - mText);
+    mLine = line;
+    return result;
+}
+
+void Continuation::Append(Element* element, std::size_t depth) {
+    Frame& open = mStack[depth - 1];
     if (open.tail == nullptr) {
         open.list->mFirst = element;
     } else {
         open.tail->mNext = element;
     }
     open.tail = element;
-}
-
-void Continuation::SkipComment() {
-    const void* end = std::memchr(mText + mPos, '\n', mLength - mPos);
-    // The newline itself is left for the caller to count.
-    mPos =
-        end == nullptr ? mLength : static_cast<std::size_t>(static_cast<const char*>(end) - mText);
-}
-
-bool Continuation::ReadAtom(Element** atom) {
-    const unsigned line = mLine;
-    const bool quoted = mText[mPos] == '"';
-    std::size_t start = mPos;
-    bool escaped = false;
-    std::size_t end;
-    if (quoted) {
-        start = ++mPos;
-        for (;;) {
-            if (mPos >= mLength) return false;
-            const char ch = mText[mPos];
-            if (ch == '"') break;
-            if (ch == '\\' && mPos + 1 < mLength && IsEscapable(mText[mPos + 1])) {
-                escaped = true;
-                mPos += 2;
-                continue;
-            }
-            if (ch == '\n') ++mLine;
-            ++mPos;
-        }
-        end = mPos++;
-    } else {
-        while (mPos < mLength) {
-            const char ch = mText[mPos];
-            if (ch == '\\') {
-                if (mPos + 1 < mLength && IsEscapable(mText[mPos + 1])) {
-                    escaped = true;
-                    mPos += 2;
-                } else {
-                    ++mPos;
-                }
-                continue;
-            }
-            if (ClassOf(ch) != kAtomChar) break;
-            ++mPos;
-        }
-        end = mPos;
-    }
-    if (mDropping) {
-        *atom = nullptr;
-        return true;
-    }
-    Element* e = NewElement(false, line);
-    e->mIsQuoted = quoted;
-    if (escaped) {
-        char* out = static_cast<char*>(mArena.Allocate(end - start));
-        e->mText = out;
-        e->mLength = Unescape(mText + start, end - start, out);
-    } else {
-        e->mText = mText + start;
-        e->mLength = end - start;
-    }
-    *atom = e;
-    return true;
-}
-
-const Element* Continuation::Next() {
-    if (mFailed) return nullptr;
-    mArena.Reset();
-    mDepth = 0;
-    mDropping = false;
-    while (mPos < mLength) {
-        const char ch = mText[mPos];
-        if (ch == ';') {
-            SkipComment();
-            continue;
-        }
-        switch (ClassOf(ch)) {
-            case kNewline:
-                ++mLine;
-                [[fallthrough]];
-            case kSpace:
-                ++mPos;
-                break;
-            case kOpen:
-                if (mDepth == kMaxDepth) mDropping = true;
-                if (!mDropping) {
-                    Element* list = NewElement(true, mLine);
-                    if (mDepth > 0) Append(list);
-                    mStack[mDepth] = Frame{list, nullptr};
-                }
-                ++mDepth;
-                ++mPos;
-                break;
-            case kClose:
-                ++mPos;
-                if (mDepth == 0) {
-                    std::fputs("Badly formed s-expression.  Parser exiting.\n", stderr);
-                    mFailed = true;
-                    return nullptr;
-                }
-                if (--mDepth == 0) {
-                    if (!mDropping) return mStack[0].list;
-                    mDropping = false;
-                    mArena.Reset();
-                }
-                break;
-            case kAtomChar: {
-                Element* atom = nullptr;
-                if (!ReadAtom(&atom)) return nullptr;
-                if (mDepth == 0) return atom;
-                if (atom != nullptr) Append(atom);
-                break;
-            }
-        }
-    }
-    // The text ended; an expression still open is unfinished and dropped.
-    return nullptr;
 }
 
 }  // namespace sexp

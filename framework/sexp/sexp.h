@@ -86,22 +86,39 @@ public:
     bool Failed() const { return mFailed; }
 
 private:
-    /** Bump allocator whose blocks are kept for the next expression. */
+    /** Bump allocator whose blocks are kept and reused for the next expression. */
     class Arena {
     public:
-        void* Allocate(std::size_t bytes);
+        static constexpr std::size_t kAlign = alignof(Element);
+
+        void* Allocate(std::size_t bytes) {
+            bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+            if (static_cast<std::size_t>(mLimit - mCursor) >= bytes) {
+                void* p = mCursor;
+                mCursor += bytes;
+                return p;
+            }
+            return AllocateFromBlocks(bytes);
+        }
         /** Makes all blocks free again for the next expression. */
-        void Reset();
+        void Reset() {
+            mCurrent = -1;
+            mCursor = mInline;
+            mLimit = mInline + kInlineBytes;
+        }
 
     private:
         static constexpr std::size_t kInlineBytes = 8192;
-        alignas(std::max_align_t) unsigned char mInline[kInlineBytes];
-        /** heap blocks allocated when the inline one ran out, reused after Reset */
+        void* AllocateFromBlocks(std::size_t bytes);
+
+        alignas(Element) unsigned char mInline[kInlineBytes];
+        /** heap blocks taken when the inline one ran out, reused after Reset */
         std::vector<std::pair<std::unique_ptr<unsigned char[]>, std::size_t>> mBlocks;
         /** block being filled: -1 the inline block, else an index into mBlocks */
         int mCurrent = -1;
-        /** bytes used in the current block */
-        std::size_t mUsed = 0;
+        /** free space of the current block */
+        unsigned char* mCursor = mInline;
+        unsigned char* mLimit = mInline + kInlineBytes;
     };
 
     /** An open list under construction. */
@@ -111,25 +128,24 @@ private:
     };
 
     Element* NewElement(bool isList, unsigned line);
-    /** Links an element into the innermost open list. */
-    void Append(Element* element);
-    /** Reads an atom starting at mPos; false when the text ends inside a quoted atom. */
-    bool ReadAtom(Element** atom);
-    void SkipComment();
+    /** Links an element into the innermost of depth open lists. */
+    void Append(Element* element, std::size_t depth);
+    /**
+     * Reads the atom at p (a quoted one when p is at a double quote), advancing p and line past
+     * it; builds it into atom unless build is false. False when the text ends inside quotes.
+     */
+    bool ReadAtom(const char*& p, const char* end, unsigned& line, bool build, Element*& atom);
 
     const char* mText;
     const std::size_t mLength;
-    /** read position in mText */
+    /** read position in mText: where the next call of Next starts */
     std::size_t mPos = 0;
     /** line of mPos, counted from 1 */
     unsigned mLine = 1;
-    /** number of open lists of the expression being read */
-    std::size_t mDepth = 0;
-    /** the expression being read is too deep and is read through without being built */
-    bool mDropping = false;
     /** set by an unmatched ")": nothing more is delivered */
     bool mFailed = false;
     Arena mArena;
+    /** the open lists of the expression being read, outermost first */
     Frame mStack[kMaxDepth];
 };
 

@@ -3,6 +3,7 @@
 
 #include <boost/any.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "salt/vector.h"
@@ -32,6 +33,10 @@ public:
     typedef TVector::const_iterator TIterator;
 
     void AddValue(const boost::any& value) { mList.push_back(value); }
+    /** Appends a value without copying it (the parser fills lists this way every cycle). */
+    void AddValue(boost::any&& value) { mList.push_back(std::move(value)); }
+    /** Makes room for n values in all, so that filling a list of known size allocates once. */
+    void Reserve(size_t n) { mList.reserve(n); }
     /** Appends an empty nested list and returns it (valid until the next change of this list). */
     ParameterList& AddList();
 
