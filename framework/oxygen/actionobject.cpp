@@ -1,0 +1,7 @@
+#include "oxygen/actionobject.h"
+
+namespace oxygen {
+
+void CLASS(ActionObject)::DefineClass() {}
+
+}  // namespace oxygen

@@ -1,0 +1,69 @@
+#include "oxygen/agentaspect.h"
+
+#include "oxygen/effector.h"
+#include "oxygen/perceptor.h"
+#include "oxygen/sceneserver.h"
+#include "zeitgeist/core.h"
+#include "zeitgeist/logserver.h"
+
+namespace oxygen {
+
+bool AgentAspect::ImportScene(const std::string& fileName,
+                              boost::shared_ptr<zeitgeist::ParameterList> params) {
+    boost::shared_ptr<zeitgeist::Core> core = GetCore();
+    boost::shared_ptr<SceneServer> scene =
+        boost::dynamic_pointer_cast<SceneServer>(core ? core->Get("/sys/server/scene") : nullptr);
+    if (!scene) {
+        GetLog()->Error() << "(AgentAspect) ERROR: no scene server to import '" << fileName
+                          << "'\n";
+        return false;
+    }
+    return scene->ImportScene(fileName, boost::static_pointer_cast<zeitgeist::Node>(GetSelf()),
+                              params);
+}
+
+bool AgentAspect::RealizeActions(boost::shared_ptr<ActionObject::TList> actions) {
+    if (!actions) return true;
+    TEffectorList effectors;
+    ListEffectors(effectors);
+    bool ok = true;
+    for (const auto& action : *actions) {
+        if (!action) continue;
+        boost::shared_ptr<Effector> effector = FindEffector(effectors, action->GetPredicate());
+        if (!effector) {
+            ok = false;
+            continue;
+        }
+        if (!effector->Realize(action)) {
+            GetLog()->Error() << "(AgentAspect) ERROR: effector '" << effector->GetName()
+                              << "' failed to realize its action\n";
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+boost::shared_ptr<PredicateList> AgentAspect::QueryPerceptors() {
+    boost::shared_ptr<PredicateList> predicates(new PredicateList());
+    std::list<boost::shared_ptr<Perceptor> > perceptors;
+    ListChildrenSupportingClass<Perceptor>(perceptors);
+    for (const auto& perceptor : perceptors) perceptor->Percept(predicates);
+    return predicates;
+}
+
+void AgentAspect::ListEffectors(TEffectorList& out) const {
+    ListChildrenSupportingClass<Effector>(out);
+}
+
+boost::shared_ptr<Effector> AgentAspect::FindEffector(const TEffectorList& effectors,
+                                                      const std::string& predicate) {
+    for (const auto& effector : effectors)
+        if (effector->GetPredicate() == predicate) return effector;
+    return boost::shared_ptr<Effector>();
+}
+
+void CLASS(AgentAspect)::DefineClass() {
+    AddBaseClass("zeitgeist/Node");
+}
+
+}  // namespace oxygen

@@ -1,0 +1,49 @@
+#ifndef OXYGEN_AGENTASPECT_H
+#define OXYGEN_AGENTASPECT_H
+
+#include <list>
+#include <string>
+
+#include "oxygen/actionobject.h"
+#include "oxygen/predicate.h"
+#include "zeitgeist/class.h"
+#include "zeitgeist/node.h"
+#include "zeitgeist/parameterlist.h"
+
+namespace oxygen {
+
+class Effector;
+
+/**
+ * The in-process body of one agent ("/usr/scene/AgentAspect<id>"): its scene holds the
+ * agent's effectors and perceptors, found anywhere below the aspect.
+ */
+class AgentAspect : public zeitgeist::Node {
+public:
+    AgentAspect() = default;
+
+    /** Imports a scene file into this aspect through the scene server ("/sys/server/scene");
+        failures are logged there (a missing scene server here); false then. */
+    bool ImportScene(const std::string& fileName,
+                     boost::shared_ptr<zeitgeist::ParameterList> params);
+
+    /** Has the effector of each action's predicate realise it; an action without an effector
+        is skipped, a failed one logged. False when any action failed or had no effector. */
+    bool RealizeActions(boost::shared_ptr<ActionObject::TList> actions);
+
+    /** A new list with the predicates of every perceptor below the aspect, depth first. */
+    boost::shared_ptr<PredicateList> QueryPerceptors();
+
+    typedef std::list<boost::shared_ptr<Effector> > TEffectorList;
+    /** Every effector below the aspect, depth first. */
+    void ListEffectors(TEffectorList& out) const;
+    /** The first effector of the list that takes the predicate of that name, or null. */
+    static boost::shared_ptr<Effector> FindEffector(const TEffectorList& effectors,
+                                                    const std::string& predicate);
+};
+
+DECLARE_CLASS(AgentAspect)
+
+}  // namespace oxygen
+
+#endif

@@ -1,0 +1,28 @@
+#ifndef OXYGEN_EFFECTOR_H
+#define OXYGEN_EFFECTOR_H
+
+#include <string>
+
+#include "oxygen/actionobject.h"
+#include "oxygen/predicate.h"
+#include "zeitgeist/class.h"
+#include "zeitgeist/leaf.h"
+
+namespace oxygen {
+
+/** Turns the predicate it takes into an action object and realises such actions on the agent. */
+class Effector : public zeitgeist::Leaf {
+public:
+    /** Carries out an action made by GetActionObject; false when it could not. */
+    virtual bool Realize(boost::shared_ptr<ActionObject> action) = 0;
+    /** The name of the predicate this effector takes: its node name unless a class says other. */
+    virtual std::string GetPredicate() { return GetName(); }
+    /** The action of a predicate of that name, or null when its parameters do not fit. */
+    virtual boost::shared_ptr<ActionObject> GetActionObject(const Predicate& predicate) = 0;
+};
+
+DECLARE_ABSTRACTCLASS(Effector)
+
+}  // namespace oxygen
+
+#endif

@@ -1,0 +1,51 @@
+#ifndef OXYGEN_GAMECONTROLSERVER_H
+#define OXYGEN_GAMECONTROLSERVER_H
+
+#include <map>
+#include <string>
+
+#include "oxygen/actionobject.h"
+#include "oxygen/baseparser.h"
+#include "zeitgeist/class.h"
+#include "zeitgeist/node.h"
+
+namespace oxygen {
+
+class AgentAspect;
+
+/**
+ * The game control server ("/sys/server/gamecontrol"): knows the in-process agents by number
+ * (their aspects live at "/usr/scene/AgentAspect<id>") and turns their command texts into
+ * actions with its parser, which a script chooses by class name.
+ */
+class GameControlServer : public zeitgeist::Node {
+public:
+    GameControlServer() : zeitgeist::Node("gamecontrol") {}
+
+    /** Creates the parser by class name; false (logged) when the class yields no BaseParser,
+        and the previous parser stays. */
+    bool InitParser(const std::string& className);
+    boost::shared_ptr<BaseParser> GetParser() const { return mParser; }
+
+    /** Creates the agent aspect of a new agent; false (logged) when the id is taken or the
+        aspect cannot be made. */
+    bool AgentConnect(int id);
+    /** Removes the agent's aspect from the tree; false when the id is unknown. */
+    bool AgentDisappear(int id);
+    boost::shared_ptr<AgentAspect> GetAgentAspect(int id) const;
+
+    /** The actions of a command text for an agent: each predicate goes to the effector of the
+        agent that takes it; a predicate without an effector is skipped. Never null; empty
+        (logged) without agent or parser. */
+    boost::shared_ptr<ActionObject::TList> Parse(int id, const std::string& text) const;
+
+private:
+    boost::shared_ptr<BaseParser> mParser;
+    std::map<int, boost::shared_ptr<AgentAspect> > mAgents;
+};
+
+DECLARE_CLASS(GameControlServer)
+
+}  // namespace oxygen
+
+#endif

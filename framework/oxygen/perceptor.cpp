@@ -1,0 +1,9 @@
+#include "oxygen/perceptor.h"
+
+namespace oxygen {
+
+void CLASS(Perceptor)::DefineClass() {
+    AddBaseClass("zeitgeist/Leaf");
+}
+
+}  // namespace oxygen

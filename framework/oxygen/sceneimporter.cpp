@@ -1,0 +1,9 @@
+#include "oxygen/sceneimporter.h"
+
+namespace oxygen {
+
+void CLASS(SceneImporter)::DefineClass() {
+    AddBaseClass("zeitgeist/Leaf");
+}
+
+}  // namespace oxygen

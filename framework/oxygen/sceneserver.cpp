@@ -1,0 +1,51 @@
+#include "oxygen/sceneserver.h"
+
+#include "oxygen/sceneimporter.h"
+#include "zeitgeist/core.h"
+#include "zeitgeist/fileserver.h"
+#include "zeitgeist/logserver.h"
+
+namespace oxygen {
+
+bool SceneServer::InitSceneImporter(const std::string& className) {
+    boost::shared_ptr<zeitgeist::Core> core = GetCore();
+    boost::shared_ptr<SceneImporter> importer =
+        boost::dynamic_pointer_cast<SceneImporter>(core ? core->New(className) : nullptr);
+    if (!importer) {
+        GetLog()->Error() << "(SceneServer) ERROR: cannot create scene importer '" << className
+                          << "'\n";
+        return false;
+    }
+    importer->SetName(className);
+    return AddChildReference(importer);
+}
+
+bool SceneServer::ImportScene(const std::string& fileName, boost::shared_ptr<zeitgeist::Node> root,
+                              boost::shared_ptr<zeitgeist::ParameterList> params) {
+    boost::shared_ptr<zeitgeist::FileServer> files = GetFile();
+    std::string path;
+    if (!files || !files->Locate(fileName, path)) {
+        GetLog()->Error() << "(SceneServer) ERROR: cannot find scene '" << fileName << "'\n";
+        return false;
+    }
+    if (!params) params.reset(new zeitgeist::ParameterList());
+    std::list<boost::shared_ptr<SceneImporter> > importers;
+    ListChildrenSupportingClass<SceneImporter>(importers, false);
+    for (const auto& importer : importers)
+        if (importer->ImportScene(path, root, params)) return true;
+    GetLog()->Error() << "(SceneServer) ERROR: no scene importer could read '" << fileName << "'\n";
+    return false;
+}
+
+FUNCTION(SceneServer, initSceneImporter) {
+    std::string className;
+    return in.GetSize() == 1 && in.GetValue(in.begin(), className) &&
+           obj->InitSceneImporter(className);
+}
+
+void CLASS(SceneServer)::DefineClass() {
+    AddBaseClass("zeitgeist/Node");
+    DEFINE_FUNCTION(SceneServer, initSceneImporter);
+}
+
+}  // namespace oxygen

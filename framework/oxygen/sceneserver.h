@@ -1,0 +1,39 @@
+#ifndef OXYGEN_SCENESERVER_H
+#define OXYGEN_SCENESERVER_H
+
+#include <string>
+
+#include "zeitgeist/class.h"
+#include "zeitgeist/node.h"
+#include "zeitgeist/parameterlist.h"
+
+namespace oxygen {
+
+/**
+ * The scene server ("/sys/server/scene"): imports scene files through its scene importers, its
+ * children, tried in the order they were added, and advances the scene in the physics step of
+ * every simulation cycle.
+ */
+class SceneServer : public zeitgeist::Node {
+public:
+    SceneServer() : zeitgeist::Node("scene") {}
+
+    /** Creates an importer by class name and adds it, named after the class; false (logged)
+        when the class yields no scene importer. */
+    bool InitSceneImporter(const std::string& className);
+
+    /** Imports the file of that name (located by the file server) below root; the first importer
+        that accepts it wins. A missing file or a file no importer reads is logged; false. */
+    bool ImportScene(const std::string& fileName, boost::shared_ptr<zeitgeist::Node> root,
+                     boost::shared_ptr<zeitgeist::ParameterList> params);
+
+    /** The physics step of a simulation cycle, deltaTime seconds. The scene holds no physics
+        yet, so there is nothing to advance. */
+    void Update(float deltaTime) { (void)deltaTime; }
+};
+
+DECLARE_CLASS(SceneServer)
+
+}  // namespace oxygen
+
+#endif

@@ -1,0 +1,52 @@
+#include "spark/spark.h"
+
+#include "oxygen/sceneserver.h"
+#include "oxygen/simulationserver.h"
+#include "zeitgeist/logserver.h"
+#include "zeitgeist/scriptserver.h"
+
+namespace spark {
+
+namespace {
+
+void OnSigInt(int) {
+    oxygen::SimulationServer::QuitFromSignal();
+}
+
+}  // namespace
+
+Spark::Spark(const std::string& relPathPrefix)
+    : mZeitgeist(relPathPrefix), mOxygen(mZeitgeist.GetCore()) {
+    struct sigaction action {};
+    action.sa_handler = OnSigInt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &mPreviousSigInt);
+}
+
+Spark::~Spark() {
+    sigaction(SIGINT, &mPreviousSigInt, nullptr);
+}
+
+bool Spark::Init(int argc, char** argv) {
+    boost::shared_ptr<zeitgeist::Core> core = GetCore();
+    core->GetScriptServer()->Run("spark.rb");
+    mLogServer = core->GetLogServer();
+    mScriptServer = core->GetScriptServer();
+    mSceneServer = boost::dynamic_pointer_cast<oxygen::SceneServer>(core->Get("/sys/server/scene"));
+    mSimulationServer =
+        boost::dynamic_pointer_cast<oxygen::SimulationServer>(core->Get("/sys/server/simulation"));
+    if (!mSceneServer || !mSimulationServer) {
+        mLogServer->Error() << "(Spark) ERROR: " << (mSceneServer ? "simulation" : "scene")
+                            << " server not found\n";
+        return false;
+    }
+    return InitApp(argc, argv);
+}
+
+bool Spark::InitApp(int argc, char** argv) {
+    (void)argc;
+    (void)argv;
+    return true;
+}
+
+}  // namespace spark

@@ -1,0 +1,66 @@
+#ifndef SPARK_SPARK_H
+#define SPARK_SPARK_H
+
+#include <signal.h>
+
+#include <string>
+
+#include "oxygen/oxygen.h"
+#include "zeitgeist/zeitgeist.h"
+
+namespace zeitgeist {
+class LogServer;
+class ScriptServer;
+}  // namespace zeitgeist
+
+namespace oxygen {
+class SceneServer;
+class SimulationServer;
+}  // namespace oxygen
+
+namespace spark {
+
+/**
+ * The application base. Construction makes the framework core (running "zeitgeist.rb") and
+ * registers the framework classes under "oxygen/"; Init runs "spark.rb", finds the servers and
+ * hands over to the application's InitApp. While it lives, SIGINT sets the simulation server's
+ * quit flag.
+ */
+class Spark {
+public:
+    /** relPathPrefix: the resource prefix, relative to the executable's directory ("../../"). */
+    explicit Spark(const std::string& relPathPrefix);
+    virtual ~Spark();
+    Spark(const Spark&) = delete;
+    Spark& operator=(const Spark&) = delete;
+
+    /** Runs "spark.rb", finds the log, script, scene and simulation servers and returns what
+        InitApp returns; false (logged) without a scene or simulation server. */
+    bool Init(int argc, char** argv);
+    /** The application's part of initialisation. */
+    virtual bool InitApp(int argc, char** argv);
+
+    zeitgeist::Zeitgeist& GetZeitgeist() { return mZeitgeist; }
+    boost::shared_ptr<zeitgeist::Core> GetCore() const { return mZeitgeist.GetCore(); }
+    /** The servers, found by Init (null before). */
+    boost::shared_ptr<zeitgeist::LogServer> GetLog() const { return mLogServer; }
+    boost::shared_ptr<zeitgeist::ScriptServer> GetScriptServer() const { return mScriptServer; }
+    boost::shared_ptr<oxygen::SceneServer> GetSceneServer() const { return mSceneServer; }
+    boost::shared_ptr<oxygen::SimulationServer> GetSimulationServer() const {
+        return mSimulationServer;
+    }
+
+private:
+    zeitgeist::Zeitgeist mZeitgeist;
+    oxygen::Oxygen mOxygen;
+    boost::shared_ptr<zeitgeist::LogServer> mLogServer;
+    boost::shared_ptr<zeitgeist::ScriptServer> mScriptServer;
+    boost::shared_ptr<oxygen::SceneServer> mSceneServer;
+    boost::shared_ptr<oxygen::SimulationServer> mSimulationServer;
+    // The SIGINT disposition before this object, restored by the destructor.
+    struct sigaction mPreviousSigInt;
+};
+
+}  // namespace spark
+
+#endif
