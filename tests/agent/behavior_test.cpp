@@ -284,7 +284,15 @@ TEST_F(BehaviorTest, OwnSayCycleEndsTheCommandWithTheTeamMessage) {
     EXPECT_EQ(cmd.substr(0, 11), "(kick)(say ");
     EXPECT_EQ(cmd.substr(11, 2), "B1");
     EXPECT_EQ(cmd.back(), ')');
-    // cycle 23: nobody
+    // a teammate's world model reads back what this player told
+    mWM->mUnum = 6;
+    mWM->Update("(time (now 0.46))(hear 0.46 12.5 " + cmd.substr(11, 20) + ")");
+    ASSERT_EQ(mWM->mHeardSender, 1);
+    EXPECT_EQ(mWM->mHearInfo[0].mMsgCycle, 22);
+    for (int k = 1; k <= 11; ++k) EXPECT_EQ(mWM->mHearInfo[0].mRoles.at(k), mOpp->mToldRoles[k]);
+    mWM->mUnum = 1;
+    ++mStep;
+    // cycle 24: player 2
     EXPECT_EQ(Think(), "(kick)");
 }
 

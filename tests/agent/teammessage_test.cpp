@@ -6,6 +6,9 @@
 #include <limits>
 #include <string>
 
+#include "agent/worldmodel.h"
+#include "decisionfixture.h"
+
 namespace {
 
 std::string Encode(const TeamMessageContent& content) {
@@ -166,6 +169,63 @@ TEST(TeamMessage, OffFieldAndBadValuesNeverLeaveTheAlphabetOrSpill) {
         EXPECT_EQ(static_cast<int>(r % 12), (k % 2 == 0) ? 11 : 0);
         r /= 12;
     }
+}
+
+// ---------------------------------------------------------------- through the reader
+
+class TeamMessageRoundTrip : public decision_test::DecisionFixture {
+protected:
+    // The world model hears the message in its first cycle (0.02 s, message cycle 1).
+    const HearInfo& Hear(const std::string& msg) {
+        mWM->Update("(time (now 0.02))(hear 0.02 -30.5 " + msg + ")");
+        return mWM->mHearInfo[mWM->mHeardSender > 0 ? mWM->mHeardSender - 1 : 0];
+    }
+};
+
+TEST_F(TeamMessageRoundTrip, ReaderDecodesWhatTheWriterWrites) {
+    TeamMessageContent c;
+    c.mUnum = 4;
+    c.mCycle = 0;
+    c.mFallen = true;
+    c.mSeesBall = true;
+    c.mBallPos = salt::Vector2f(3.2f, -4.7f);
+    c.mMyPos = salt::Vector2f(-12.0f, 6.5f);
+    c.mBallLocal = salt::Vector2f(-5.0f, 0.0f);
+    for (int k = 0; k < 11; ++k) c.mRoles[k] = 11 - k;
+    const HearInfo& h = Hear(Encode(c));
+    ASSERT_EQ(mWM->mHeardSender, 4);
+    EXPECT_EQ(h.mSender, 4);
+    EXPECT_EQ(h.mMsgCycle, 0);
+    EXPECT_TRUE(h.mSenderFallen);
+    EXPECT_TRUE(h.mSeesBall);
+    const float step = 34.0f / 5000.0f;
+    EXPECT_NEAR(h.mBallPos.x(), 3.2f, step);
+    EXPECT_NEAR(h.mBallPos.y(), -4.7f, step);
+    EXPECT_NEAR(h.mSenderPos.x(), -12.0f, step);
+    EXPECT_NEAR(h.mSenderPos.y(), 6.5f, step);
+    EXPECT_FLOAT_EQ(h.mBallBearing, 90.0f);
+    for (int k = 1; k <= 11; ++k) EXPECT_EQ(h.mRoles.at(k), 12 - k) << "unum " << k;
+}
+
+TEST_F(TeamMessageRoundTrip, PositionsOffTheFieldArriveClampedAndLeaveTheOtherFieldsIntact) {
+    TeamMessageContent c;
+    c.mUnum = 11;
+    c.mCycle = 0;
+    c.mBallPos = salt::Vector2f(-30.0f, 25.0f);
+    c.mMyPos = salt::Vector2f(40.0f, -30.0f);
+    c.mBallLocal = salt::Vector2f(0.0f, 5.0f);
+    c.mRoles[0] = GK;
+    c.mRoles[10] = FF;
+    const HearInfo& h = Hear(Encode(c));
+    ASSERT_EQ(mWM->mHeardSender, 11);
+    EXPECT_FLOAT_EQ(h.mBallPos.x(), -17.0f);
+    EXPECT_NEAR(h.mBallPos.y(), 17.0f, 0.01f);
+    EXPECT_NEAR(h.mSenderPos.x(), 17.0f, 0.01f);
+    EXPECT_FLOAT_EQ(h.mSenderPos.y(), -17.0f);
+    EXPECT_FLOAT_EQ(h.mBallBearing, 0.0f);
+    EXPECT_EQ(h.mRoles.at(1), GK);
+    EXPECT_EQ(h.mRoles.at(11), FF);
+    EXPECT_EQ(h.mRoles.at(5), NOROLE);
 }
 
 }  // namespace
