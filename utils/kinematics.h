@@ -54,8 +54,6 @@ public:
 
     /** Recomputes pos and rot of the link (unless it is the root), its children and sisters. */
     void ForwardKinematics(int link);
-    /** pos and rot of one link from its mother's pose and its own angle. */
-    void UpdateLinkPose(int link);
     /** The links from the first one below the torso down to `to`; `to` must have a mother. */
     TIndex FindRoute(int to);
     /** Rows 0-2: linear part, rows 3-5: angular part; one column per route link. */
@@ -104,6 +102,10 @@ public:
     salt::Vector3f mRightHipOffset;
     /** ankle joint relative to the foot body centre, foot frame */
     salt::Vector3f mFootAnchor;
+
+private:
+    /** pos and rot of one link from its mother's pose and its own angle. */
+    void UpdateLinkPose(int link);
 };
 
 DECLARE_CLASS(Kinematics)
