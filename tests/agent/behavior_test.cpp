@@ -6,6 +6,8 @@
 #include <string>
 
 #include "agent/worldmodelids.h"
+#include "app/agentsetup.h"
+#include "app/sexpparser.h"
 #include "decisionfixture.h"
 #include "skill/walkto.h"
 #include "zeitgeist/class.h"
@@ -333,6 +335,74 @@ TEST_F(BehaviorTest, ScriptFunctionsCheckTheirArguments) {
     EXPECT_EQ(mBehavior->GetClass()->GetFunctionNames(),
               (std::vector<std::string>{"setCmdMsg", "getCmdMsg", "resetAction", "setActionType",
                                         "setActionParamFloat", "setActionParamVector3f"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The whole agent (real world model, skills and kinematics) over a real server session.
+class BehaviorRealFramesTest : public korvanti_test::CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        // no simulation server in this tree, and the session starts at 118.81 s
+        ExpectErrorLine("(TrainServer) ERROR: SimulationServer not found");
+        ExpectErrorLine("(Time Jump)");
+        mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(SexpParser)), "/");
+        RegisterAgentClasses(*mCore);
+        const boost::shared_ptr<zeitgeist::ScriptServer> script = mCore->GetScriptServer();
+        script->SetVariable("Agent.Challenge", CH_GAME);
+        script->SetVariable("Soccer.FieldLength", 30.0f);
+        script->SetVariable("Soccer.FieldWidth", 20.0f);
+        script->SetVariable("Soccer.GoalWidth", 2.1f);
+        script->SetVariable("Soccer.GoalDepth", 0.6f);
+        script->SetVariable("Soccer.GoalHeight", 0.8f);
+        script->SetVariable("Soccer.PenaltyLength", 1.8f);
+        script->SetVariable("Soccer.PenaltyWidth", 3.9f);
+        CreateAgentNodes(*mCore, "1", "127.0.0.1", 3100);
+        mBehavior =
+            boost::dynamic_pointer_cast<Behavior>(mCore->Get("/sys/server/korvan1/behavior"));
+        ASSERT_TRUE(mBehavior);
+    }
+
+    boost::shared_ptr<Behavior> mBehavior;
+};
+
+bool InSayAlphabet(char c) {
+    return c >= 0x21 && c <= 0x7e && c != '(' && c != ')';
+}
+
+TEST_F(BehaviorRealFramesTest, EveryCommandIsWellFormed) {
+    const std::vector<std::string>& frames = korvanti_test::ServerFrames();
+    ASSERT_GT(frames.size(), 300u);
+    EXPECT_EQ(mBehavior->Think(frames[0]), kInit);
+    int says = 0;
+    int effectorCycles = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const std::string cmd = mBehavior->Think(frames[i]);
+        SCOPED_TRACE("frame " + std::to_string(i) + ": " + cmd);
+        EXPECT_EQ(cmd.find("nan"), std::string::npos);
+        EXPECT_EQ(cmd.find("inf"), std::string::npos);
+        EXPECT_EQ(cmd.find("(init"), std::string::npos);
+        int depth = 0;
+        for (char c : cmd) {
+            depth += (c == '(') - (c == ')');
+            ASSERT_GE(depth, 0);
+        }
+        EXPECT_EQ(depth, 0);
+        if (cmd.find("(rle6 ") != std::string::npos && cmd.find("(he1 ") != std::string::npos) {
+            ++effectorCycles;
+        }
+        const size_t say = cmd.find("(say ");
+        if (say != std::string::npos) {
+            ++says;
+            ASSERT_EQ(cmd.size(), say + 5 + 20 + 1);
+            for (size_t k = say + 5; k < say + 25; ++k) EXPECT_TRUE(InSayAlphabet(cmd[k]));
+        }
+    }
+    EXPECT_GT(effectorCycles, 300);
+    EXPECT_GE(says, 10);
 }
 
 }  // namespace
