@@ -1,0 +1,282 @@
+#include "oxygen/gamecontrolserver.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxygen/agentaspect.h"
+#include "oxygen/effector.h"
+#include "oxygen/oxygen.h"
+#include "oxygen/perceptor.h"
+#include "oxygen/sceneimporter.h"
+#include "oxygen/sceneserver.h"
+#include "support/logcapture.h"
+#include "tempdir.h"
+#include "zeitgeist/fileserver.h"
+#include "zeitgeist/scriptserver.h"
+
+using namespace oxygen;
+using korvanti_test::CoreFixture;
+using korvanti_test::TempDir;
+
+namespace {
+
+// Reads "name value name value ..." into one-float predicates.
+class WordParser : public BaseParser {
+public:
+    boost::shared_ptr<PredicateList> Parse(const std::string& input) override {
+        boost::shared_ptr<PredicateList> list(new PredicateList());
+        std::istringstream in(input);
+        std::string name;
+        float value = 0.0f;
+        while (in >> name >> value) {
+            Predicate& p = list->AddPredicate();
+            p.name = name;
+            p.parameter.AddValue(value);
+        }
+        return list;
+    }
+    std::string Generate(boost::shared_ptr<PredicateList> input) override {
+        std::string out;
+        if (!input) return out;
+        for (const Predicate& p : *input) {
+            std::string v;
+            p.parameter.GetValue(p.parameter.begin(), v);
+            out += "(" + p.name + " " + v + ")";
+        }
+        return out;
+    }
+};
+
+class SpeedAction : public ActionObject {
+public:
+    SpeedAction(const std::string& predicate, float speed)
+        : ActionObject(predicate), speed(speed) {}
+    float speed;
+};
+
+// Takes its node's predicate with one float; refuses negative speeds when realising.
+class SpeedEffector : public Effector {
+public:
+    bool Realize(boost::shared_ptr<ActionObject> action) override {
+        boost::shared_ptr<SpeedAction> a = boost::dynamic_pointer_cast<SpeedAction>(action);
+        if (!a || a->speed < 0.0f) return false;
+        realized.push_back(a->speed);
+        return true;
+    }
+    boost::shared_ptr<ActionObject> GetActionObject(const Predicate& predicate) override {
+        float speed = 0.0f;
+        if (!predicate.parameter.GetValue(predicate.parameter.begin(), speed))
+            return boost::shared_ptr<ActionObject>();
+        return boost::shared_ptr<ActionObject>(new SpeedAction(GetPredicate(), speed));
+    }
+    std::vector<float> realized;
+};
+
+// Adds the predicate (<its name> <value>).
+class ValuePerceptor : public Perceptor {
+public:
+    bool Percept(boost::shared_ptr<PredicateList> predList) override {
+        Predicate& p = predList->AddPredicate();
+        p.name = GetPredicateName();
+        p.parameter.AddValue(value);
+        return true;
+    }
+    float value = 0.0f;
+};
+
+// Accepts files whose text starts with "scene"; records what it was given.
+class TestImporter : public SceneImporter {
+public:
+    bool ImportScene(const std::string& path, boost::shared_ptr<zeitgeist::Node> root,
+                     boost::shared_ptr<zeitgeist::ParameterList> params) override {
+        std::string text;
+        GetFile()->ReadFile(path, text);
+        if (text.compare(0, 5, "scene") != 0) return false;
+        lastPath = path;
+        lastRoot = root;
+        params->AddValue(std::string("seen"));
+        return true;
+    }
+    std::string lastPath;
+    boost::shared_ptr<zeitgeist::Node> lastRoot;
+};
+
+DECLARE_CLASS(WordParser)
+DECLARE_CLASS(TestImporter)
+
+void CLASS(WordParser)::DefineClass() {
+    AddBaseClass("oxygen/BaseParser");
+}
+void CLASS(TestImporter)::DefineClass() {
+    AddBaseClass("oxygen/SceneImporter");
+}
+
+class GameControlServerTest : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        Oxygen classes(mCore);
+        mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(WordParser)), "/");
+        mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(TestImporter)),
+                                   "/");
+        mCore->GetFileServer()->SetResourcePrefix(mDir.Path());
+        mGcs = boost::dynamic_pointer_cast<GameControlServer>(
+            mCore->CreateNode("oxygen/GameControlServer", "/sys/server/gamecontrol"));
+        mScene = boost::dynamic_pointer_cast<SceneServer>(
+            mCore->CreateNode("oxygen/SceneServer", "/sys/server/scene"));
+        ASSERT_TRUE(mGcs && mScene);
+    }
+
+    // An agent with effectors he1 (under a sub-node) and he2, and perceptors a and b.
+    boost::shared_ptr<AgentAspect> MakeAgent(int id) {
+        EXPECT_TRUE(mGcs->AgentConnect(id));
+        boost::shared_ptr<AgentAspect> aspect = mGcs->GetAgentAspect(id);
+        const std::string dir = aspect->GetFullPath();
+        mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new SpeedEffector()), dir + "body/he1");
+        mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new SpeedEffector()), dir + "he2");
+        boost::shared_ptr<ValuePerceptor> a(new ValuePerceptor());
+        a->SetPredicateName("A");
+        a->value = 1.0f;
+        boost::shared_ptr<ValuePerceptor> b(new ValuePerceptor());
+        b->SetPredicateName("B");
+        b->value = 2.0f;
+        mCore->Install(a, dir + "body/a");
+        mCore->Install(b, dir + "b");
+        return aspect;
+    }
+
+    boost::shared_ptr<SpeedEffector> EffectorAt(const std::string& path) {
+        return boost::dynamic_pointer_cast<SpeedEffector>(mCore->Get(path));
+    }
+
+    TempDir mDir;
+    boost::shared_ptr<GameControlServer> mGcs;
+    boost::shared_ptr<SceneServer> mScene;
+};
+
+TEST_F(GameControlServerTest, AgentsGetTheirAspectUnderTheScene) {
+    ExpectErrorLine("agent 3 is already connected");
+
+    EXPECT_TRUE(mGcs->AgentConnect(3));
+    boost::shared_ptr<AgentAspect> aspect = mGcs->GetAgentAspect(3);
+    ASSERT_TRUE(aspect);
+    EXPECT_EQ(mCore->Get("/usr/scene/AgentAspect3"), aspect);
+    EXPECT_EQ(aspect->GetClass()->GetRegistryName(), "oxygen/AgentAspect");
+    EXPECT_FALSE(mGcs->AgentConnect(3));
+    EXPECT_FALSE(mGcs->GetAgentAspect(4));
+
+    EXPECT_TRUE(mGcs->AgentDisappear(3));
+    EXPECT_FALSE(mGcs->GetAgentAspect(3));
+    EXPECT_FALSE(mCore->Get("/usr/scene/AgentAspect3"));
+    EXPECT_FALSE(mGcs->AgentDisappear(3));
+}
+
+TEST_F(GameControlServerTest, TheParserIsChosenByClassName) {
+    ExpectErrorLine("unknown class 'NoParser'");
+    ExpectErrorLine("cannot create parser 'NoParser'");
+    ExpectErrorLine("cannot create parser 'oxygen/SceneServer'");
+
+    EXPECT_FALSE(mGcs->GetParser());
+    EXPECT_TRUE(mCore->GetScriptServer()->Eval(
+        "setVar('Test.Parser', get('/sys/server/gamecontrol').initParser('WordParser'))"));
+    bool ok = false;
+    EXPECT_TRUE(mCore->GetScriptServer()->GetVariable("Test.Parser", ok));
+    EXPECT_TRUE(ok);
+    boost::shared_ptr<BaseParser> parser = mGcs->GetParser();
+    EXPECT_TRUE(boost::dynamic_pointer_cast<WordParser>(parser));
+
+    // A failed choice keeps the parser.
+    EXPECT_FALSE(mGcs->InitParser("NoParser"));
+    EXPECT_FALSE(mGcs->InitParser("oxygen/SceneServer"));
+    EXPECT_EQ(mGcs->GetParser(), parser);
+}
+
+TEST_F(GameControlServerTest, CommandsBecomeActionsOfTheEffectorsThatTakeThem) {
+    ASSERT_TRUE(mGcs->InitParser("WordParser"));
+    boost::shared_ptr<AgentAspect> aspect = MakeAgent(1);
+
+    boost::shared_ptr<ActionObject::TList> actions = mGcs->Parse(1, "he2 1.5 beam 3 he1 -2 he1 4");
+    ASSERT_EQ(actions->size(), 3u);
+    EXPECT_EQ(actions->front()->GetPredicate(), "he2");
+
+    ExpectErrorLine("(AgentAspect) ERROR: effector 'he1' failed to realize its action");
+    EXPECT_FALSE(aspect->RealizeActions(actions));
+    EXPECT_EQ(EffectorAt("/usr/scene/AgentAspect1/he2")->realized, std::vector<float>{1.5f});
+    EXPECT_EQ(EffectorAt("/usr/scene/AgentAspect1/body/he1")->realized, std::vector<float>{4.0f});
+}
+
+TEST_F(GameControlServerTest, ParsingWithoutAgentOrParserGivesNoActions) {
+    ExpectErrorLine("(GameControlServer) ERROR: no parser");
+    ExpectErrorLine("(GameControlServer) ERROR: no agent 9");
+    MakeAgent(1);
+
+    EXPECT_TRUE(mGcs->Parse(1, "he1 1")->empty());
+    ASSERT_TRUE(mGcs->InitParser("WordParser"));
+    EXPECT_TRUE(mGcs->Parse(9, "he1 1")->empty());
+}
+
+TEST_F(GameControlServerTest, PerceptorsAddTheirPredicatesDepthFirst) {
+    ASSERT_TRUE(mGcs->InitParser("WordParser"));
+    boost::shared_ptr<AgentAspect> aspect = MakeAgent(1);
+    boost::shared_ptr<PredicateList> first = aspect->QueryPerceptors();
+    boost::shared_ptr<PredicateList> second = aspect->QueryPerceptors();
+
+    EXPECT_EQ(mGcs->GetParser()->Generate(first), "(A 1)(B 2)");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->GetSize(), 2u);
+}
+
+TEST_F(GameControlServerTest, WithoutImporterASceneImportFailsAndIsLogged) {
+    ExpectErrorLine("(SceneServer) ERROR: no scene importer could read 'robot.rsg'");
+    mDir.Write("robot.rsg", "scene\n");
+    boost::shared_ptr<AgentAspect> aspect = MakeAgent(1);
+
+    EXPECT_FALSE(aspect->ImportScene("robot.rsg", boost::make_shared<zeitgeist::ParameterList>()));
+}
+
+TEST_F(GameControlServerTest, TheFirstImporterThatReadsTheSceneWins) {
+    ExpectErrorLine("cannot find scene 'missing.rsg'");
+    ExpectErrorLine("no scene importer could read 'other.rsg'");
+    const std::string path = mDir.Write("rsg/robot.rsg", "scene\n");
+    mDir.Write("other.rsg", "something else\n");
+    ASSERT_TRUE(mCore->GetScriptServer()->Eval(
+        "get('/sys/server/scene').initSceneImporter('TestImporter')"));
+    boost::shared_ptr<TestImporter> importer =
+        boost::dynamic_pointer_cast<TestImporter>(mCore->Get("/sys/server/scene/TestImporter"));
+    ASSERT_TRUE(importer);
+    boost::shared_ptr<AgentAspect> aspect = MakeAgent(1);
+    boost::shared_ptr<zeitgeist::ParameterList> params(new zeitgeist::ParameterList());
+
+    EXPECT_TRUE(aspect->ImportScene("rsg/robot.rsg", params));
+    EXPECT_EQ(importer->lastPath, path);
+    EXPECT_EQ(importer->lastRoot, aspect);
+    EXPECT_EQ(params->GetSize(), 1u);  // the caller's list itself reaches the importer
+
+    EXPECT_FALSE(aspect->ImportScene("other.rsg", params));
+    EXPECT_FALSE(aspect->ImportScene("missing.rsg", params));
+}
+
+TEST_F(GameControlServerTest, AnAspectWithoutSceneServerCannotImport) {
+    ExpectErrorLine("(AgentAspect) ERROR: no scene server to import 'robot.rsg'");
+    boost::shared_ptr<AgentAspect> aspect = MakeAgent(1);
+    mScene->Unlink();
+    EXPECT_FALSE(aspect->ImportScene("robot.rsg", boost::make_shared<zeitgeist::ParameterList>()));
+}
+
+TEST_F(GameControlServerTest, FrameworkClassesAreRegisteredUnderOxygen) {
+    for (const char* name :
+         {"SceneServer", "SceneImporter", "SimulationServer", "SimControlNode", "AgentAspect",
+          "Effector", "Perceptor", "BaseParser", "GameControlServer", "ActionObject"}) {
+        EXPECT_TRUE(mCore->GetClass(std::string("oxygen/") + name)) << name;
+    }
+    // Abstract bases create nothing.
+    EXPECT_FALSE(mCore->New("oxygen/Effector"));
+    EXPECT_FALSE(mCore->New("oxygen/Perceptor"));
+    EXPECT_TRUE(mCore->GetClass("oxygen/SimControlNode")->SupportsClass("zeitgeist/Leaf"));
+}
+
+}  // namespace
