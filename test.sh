@@ -5,6 +5,8 @@ cd "$(dirname "$0")"
 . tools/ensure-deps.sh
 korvanti_ensure_deps
 jobs="$(korvanti_jobs)"
+# The embedded Ruby interpreter keeps its heap until exit; every other leak still fails a test.
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # The second build flips the build settings; its own tests prove what they change.
 cmake -S . -B build-second -DCMAKE_BUILD_TYPE=Debug -DKORVANTI_SECOND_BUILD=ON -DKORVANTI_BENCH=OFF
