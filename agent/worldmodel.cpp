@@ -87,6 +87,7 @@ void WorldModel::Update(const std::string& message) {
     mLastSimTime = mSimTime;
     mHeardSender = 0;
     mVisionUpdated = false;
+    mGyroFresh = false;
     mBallHeard = false;
 
     mBallStopPos = GetBallStopPos();

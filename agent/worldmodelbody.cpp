@@ -39,7 +39,8 @@ void WorldModel::UpdateLocalPositions() {
     const float kRad = static_cast<float>(M_PI / 180.0);
     const Matrix rx = Matrix::RotX(GetHJointAngle(JID_HEAD_2) * kRad);
     const Matrix rz = Matrix::RotZ(GetHJointAngle(JID_HEAD_1) * kRad);
-    const Matrix head = rx * rz;
+    // The camera hangs below the pitch joint, which hangs below the yaw joint: yaw applies last.
+    const Matrix head = rz * rx;
 
     const JointAnchor& pitch = mJointAnchors[JID_HEAD_2];
     const JointAnchor& yaw = mJointAnchors[JID_HEAD_1];

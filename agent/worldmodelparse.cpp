@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "agent/teammessage.h"
 #include "agent/worldmodel.h"
 #include "zeitgeist/logserver.h"
 
@@ -16,8 +17,7 @@ namespace {
 
 // The own team's name, as the init message announces it.
 const char* const kTeamName = "Korvanti";
-// Team messages: exactly this many characters of the alphabet '*' (digit 0) to '}' (83).
-const size_t kMessageLength = 20;
+// Team message digits: '*' (0) to '}' (83).
 const int kDigitBase = 42;
 const int kDigitLimit = 84;
 
@@ -272,7 +272,7 @@ void WorldModel::ParseHear(const Predicate& pred) {
     if (team != kTeamName) return;
 
     const std::string& msg = mHearMessage;
-    if (msg.size() != kMessageLength) return;
+    if (msg.size() != static_cast<size_t>(kTeamMessageLength)) return;
     for (char ch : msg) {
         if (ch < kDigitBase || ch >= kDigitBase + kDigitLimit) return;
     }
@@ -294,7 +294,7 @@ void WorldModel::ParseHear(const Predicate& pred) {
     e.mBallPos = DecodePosition(DecodeNumber(msg, 4, 8));
     e.mSenderPos = DecodePosition(DecodeNumber(msg, 8, 12));
     e.mBallBearing = static_cast<float>((msg[12] - kDigitBase) * 5 - 180);
-    uint64_t roles = DecodeNumber(msg, 13, kMessageLength);
+    uint64_t roles = DecodeNumber(msg, 13, static_cast<size_t>(kTeamMessageLength));
     for (int unum = 1; unum <= 11; ++unum) {
         e.mRoles[unum] = static_cast<int>(roles % 12);
         roles /= 12;

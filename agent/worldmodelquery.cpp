@@ -2,6 +2,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "agent/teammessage.h"
 #include "agent/worldmodel.h"
 #include "utils/geometry.h"
 #include "zeitgeist/logserver.h"
@@ -11,10 +12,7 @@ using salt::Vector2f;
 using salt::Vector3f;
 
 int64_t WorldModel::MessageCycle() const {
-    const double cycles = (static_cast<double>(mSimTime) + 0.006) / 0.02;
-    // A time beyond any match would overflow the integer conversion.
-    if (!(std::fabs(cycles) < 1e15)) return 0;
-    return static_cast<int64_t>(cycles);
+    return TeamMessageCycle(mSimTime);
 }
 
 PlayerInfo& WorldModel::OwnPlayer() {
