@@ -30,17 +30,23 @@ Spark::~Spark() {
 bool Spark::Init(int argc, char** argv) {
     boost::shared_ptr<zeitgeist::Core> core = GetCore();
     core->GetScriptServer()->Run("spark.rb");
-    mLogServer = core->GetLogServer();
-    mScriptServer = core->GetScriptServer();
     mSceneServer = boost::dynamic_pointer_cast<oxygen::SceneServer>(core->Get("/sys/server/scene"));
     mSimulationServer =
         boost::dynamic_pointer_cast<oxygen::SimulationServer>(core->Get("/sys/server/simulation"));
     if (!mSceneServer || !mSimulationServer) {
-        mLogServer->Error() << "(Spark) ERROR: " << (mSceneServer ? "simulation" : "scene")
-                            << " server not found\n";
+        GetLog()->Error() << "(Spark) ERROR: " << (mSceneServer ? "simulation" : "scene")
+                          << " server not found\n";
         return false;
     }
     return InitApp(argc, argv);
+}
+
+boost::shared_ptr<zeitgeist::LogServer> Spark::GetLog() const {
+    return GetCore()->GetLogServer();
+}
+
+boost::shared_ptr<zeitgeist::ScriptServer> Spark::GetScriptServer() const {
+    return GetCore()->GetScriptServer();
 }
 
 bool Spark::InitApp(int argc, char** argv) {

@@ -42,9 +42,10 @@ public:
 
     zeitgeist::Zeitgeist& GetZeitgeist() { return mZeitgeist; }
     boost::shared_ptr<zeitgeist::Core> GetCore() const { return mZeitgeist.GetCore(); }
-    /** The servers, found by Init (null before). */
-    boost::shared_ptr<zeitgeist::LogServer> GetLog() const { return mLogServer; }
-    boost::shared_ptr<zeitgeist::ScriptServer> GetScriptServer() const { return mScriptServer; }
+    /** The core's log and script servers, there from construction on. */
+    boost::shared_ptr<zeitgeist::LogServer> GetLog() const;
+    boost::shared_ptr<zeitgeist::ScriptServer> GetScriptServer() const;
+    /** The scene and simulation servers that spark.rb made, found by Init (null before). */
     boost::shared_ptr<oxygen::SceneServer> GetSceneServer() const { return mSceneServer; }
     boost::shared_ptr<oxygen::SimulationServer> GetSimulationServer() const {
         return mSimulationServer;
@@ -53,8 +54,6 @@ public:
 private:
     zeitgeist::Zeitgeist mZeitgeist;
     oxygen::Oxygen mOxygen;
-    boost::shared_ptr<zeitgeist::LogServer> mLogServer;
-    boost::shared_ptr<zeitgeist::ScriptServer> mScriptServer;
     boost::shared_ptr<oxygen::SceneServer> mSceneServer;
     boost::shared_ptr<oxygen::SimulationServer> mSimulationServer;
     // The SIGINT disposition before this object, restored by the destructor.

@@ -18,7 +18,8 @@ class ScriptServer;
 namespace ruby {
 
 /** Starts the interpreter and defines the script API on first use; later calls do nothing
-    (Ruby cannot be started twice in one process). Signal dispositions are left as they were. */
+    (Ruby cannot be started twice in one process). Must first run on the main thread, whose
+    stack Ruby scans for its values. Signal dispositions are left as they were. */
 void EnsureStarted();
 
 /** Evaluates code at top level (fileName names it in backtraces). Ruby errors never escape:

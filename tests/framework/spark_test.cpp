@@ -88,7 +88,7 @@ class SparkInitTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SparkInitTest, RunsSparkRbThenInitAppAndReturnsItsResult) {
     App app("../../", GetParam());
-    EXPECT_FALSE(app.GetScriptServer());  // the servers are looked up by Init
+    EXPECT_FALSE(app.GetSimulationServer());  // spark.rb makes it, Init finds it
     LogCapture errors(app.GetCore()->GetLogServer(), zeitgeist::LogServer::eError);
 
     char arg0[] = "korvanti";
