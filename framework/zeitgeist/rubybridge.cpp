@@ -199,6 +199,7 @@ void DefineBridge() {
     const VALUE module = rb_define_module("Zeitgeist");
     // A BasicObject, so that almost every name reaches method_missing as a script function.
     gRefClass = rb_define_class_under(module, "Ref", rb_cBasicObject);
+    rb_gc_register_address(&gRefClass);
     rb_undef_alloc_func(gRefClass);
     rb_define_private_method(gRefClass, "method_missing", RUBY_METHOD_FUNC(RefMethodMissing), -1);
     rb_define_method(gRefClass, "to_s", RUBY_METHOD_FUNC(RefToS), 0);

@@ -52,7 +52,8 @@ void EnsureStarted() {
     ruby_init();
     // The option pass loads Ruby's built-in library and encodings; its empty program never runs.
     static char name[] = "korvanti";
-    static char noGems[] = "--disable=gems";
+    // Neither gems nor RUBYOPT from the environment: the scripts need only the core library.
+    static char noGems[] = "--disable=gems,rubyopt";
     static char exec[] = "-e";
     static char empty[] = "";
     static char* argv[] = {name, noGems, exec, empty};
