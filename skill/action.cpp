@@ -39,16 +39,53 @@ constexpr Effector kEffectors[kJointCount] = {
     {"(lae1 ", 3},  {"(rae1 ", 4},  {"(lae2 ", 5},  {"(rae2 ", 6},  {"(lae3 ", 7},  {"(rae3 ", 8},
     {"(lae4 ", 9},  {"(rae4 ", 10}, {"(he2 ", 1},   {"(he1 ", 2}};
 
-// A velocity cut toward zero to three decimals; a non-finite value counts as 0 and a huge
-// one is clamped, so the integer conversion stays defined.
-float CutToMillis(float v) {
+// A velocity in thousandths, cut toward zero; a non-finite value counts as 0 and a huge one is
+// clamped, so the integer conversion stays defined.
+int CutToMillis(float v) {
     if (!std::isfinite(v)) {
         v = 0.0f;
     }
     v = std::clamp(v, -kMaxEffectorVel, kMaxEffectorVel);
     const float scaled = 1000.0f * v;
-    const int millis = static_cast<int>(scaled);
-    return static_cast<float>(millis) / 1000.0f;
+    return static_cast<int>(scaled);
+}
+
+// Writes millis / 1000 as a stream's default formatting writes the float millis / 1000.0f:
+// within the clamp that is the exact decimal without trailing zeros, so it is written from the
+// integer directly. negative is the sign of a zero value.
+char* AppendMillis(char* out, int millis, bool negative) {
+    if (millis < 0 || (millis == 0 && negative)) {
+        *out++ = '-';
+    }
+    const unsigned magnitude = static_cast<unsigned>(millis < 0 ? -millis : millis);
+    const unsigned whole = magnitude / 1000;
+    unsigned fraction = magnitude % 1000;
+    char digits[10];
+    int count = 0;
+    unsigned rest = whole;
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (count > 0) {
+        *out++ = digits[--count];
+    }
+    if (fraction != 0) {
+        *out++ = '.';
+        int places = 3;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --places;
+        }
+        unsigned scale = 1;
+        for (int place = 1; place < places; ++place) {
+            scale *= 10;
+        }
+        for (; scale != 0; scale /= 10) {
+            *out++ = static_cast<char>('0' + (fraction / scale) % 10);
+        }
+    }
+    return out;
 }
 
 void SwapLegs(float* values) {
@@ -132,16 +169,18 @@ std::string Action::GetCommand() {
     }
     // 22 effectors of at most 6 + 8 + 1 characters each
     char text[512];
-    int length = 0;
+    char* end = text;
     for (const Effector& effector : kEffectors) {
-        double value = CutToMillis(mJointVel[effector.joint]);
-        if (effector.joint == JID_HEAD_1) {
-            value = -value;
+        for (const char* c = effector.name; *c != '\0'; ++c) {
+            *end++ = *c;
         }
-        length +=
-            std::snprintf(text + length, sizeof(text) - length, "%s%g)", effector.name, value);
+        const int millis = CutToMillis(mJointVel[effector.joint]);
+        // the head yaw is written negated
+        end = (effector.joint == JID_HEAD_1) ? AppendMillis(end, -millis, true)
+                                             : AppendMillis(end, millis, false);
+        *end++ = ')';
     }
-    return std::string(text, length);
+    return std::string(text, end);
 }
 
 float Action::GetJointAngle(int id) {

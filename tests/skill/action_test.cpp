@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
+#include <vector>
 
 #include "skill/keeppos.h"
 #include "skillfixture.h"
@@ -114,6 +116,43 @@ TEST_F(ActionTest, ValuesAreCutTowardZeroToThreeDecimals) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("(he2 -0.001)(he1 -0)"), std::string::npos) << text;
+}
+
+TEST_F(ActionTest, EveryValueIsWrittenAsTheStreamWritesTheCutFloat) {
+    // the reference: t = 1000 v in float, cut to an int, divided by 1000 in float, then written
+    // as a double with a stream's default formatting (the head yaw negated)
+    const auto reference = [](float v, bool negate) {
+        const int cut = static_cast<int>(1000.0f * v);
+        double w = static_cast<float>(cut) / 1000.0f;
+        if (negate) w = -w;
+        std::ostringstream out;
+        out << w;
+        return out.str();
+    };
+    auto probe = Install<ProbeSkill>("probe");
+    probe->mUseLaw = false;
+    std::vector<float> values;
+    for (int millis = -100000; millis <= 100000; millis += 7)
+        values.push_back(millis / 1000.0f + 0.0004f);
+    for (float v : {0.0f, -0.0f, 0.001f, -0.001f, 0.0009f, -0.0009f, 0.01f, 0.1f, 0.5f, 1.0f,
+                    9.999f, 10.0f, 99.999f, 100.0f, -100.0f, 3.4906585f, -5.2359877f})
+        values.push_back(v);
+    for (size_t first = 0; first < values.size(); first += kJointCount) {
+        std::string expected;
+        static const int kOrder[kJointCount] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                22, 3,  4,  5,  6,  7,  8,  9,  10, 1,  2};
+        static const char* kNames[kJointCount] = {
+            "(lle1 ", "(rle1 ", "(lle2 ", "(rle2 ", "(lle3 ", "(rle3 ", "(lle4 ", "(rle4 ",
+            "(lle5 ", "(rle5 ", "(lle6 ", "(rle6 ", "(lae1 ", "(rae1 ", "(lae2 ", "(rae2 ",
+            "(lae3 ", "(rae3 ", "(lae4 ", "(rae4 ", "(he2 ",  "(he1 "};
+        for (int k = 0; k < kJointCount; ++k) {
+            const float v = values[(first + k) % values.size()];
+            probe->mVelocities[kOrder[k]] = v;
+            expected += kNames[k] + reference(v, kOrder[k] == 2) + ")";
+        }
+        probe->Execute();
+        ASSERT_EQ(probe->GetCommand(), expected);
+    }
 }
 
 TEST_F(ActionTest, NonFiniteAndHugeVelocitiesStayOutOfTheText) {
