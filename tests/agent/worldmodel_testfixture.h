@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "agent/worldmodel.h"
+#include "agent/worldmodelrandom.h"
 #include "app/sexpparser.h"
 #include "support/logcapture.h"
 
@@ -45,6 +47,12 @@ protected:
         char stamp[64];
         std::snprintf(stamp, sizeof stamp, "(time (now %.2f))", mSteps * 0.02);
         wm->Update(stamp + text);
+    }
+
+    // Redraws the particles from a fixed seed so that a run of the filter repeats exactly.
+    void ReseedParticles(unsigned seed) {
+        srand(seed);
+        for (salt::Vector3f& p : wm->mParticles) p = DrawUniformParticle();
     }
 
     // A See predicate naming the objects with their polar values.

@@ -222,6 +222,7 @@ TEST_F(WorldModelTest, WithoutVisionThePoseTurnsWithTheGyro) {
 
 TEST_F(WorldModelTest, ParticlesFindTheRobot) {
     const Vector2f truth(-5, 2);
+    ReseedParticles(7);
     for (int i = 0; i < 100; ++i) Step(SeeLandmarks(*wm, truth, 30));
     const Vector2f me = wm->GetMyPos();
     EXPECT_LT((me - truth).Length(), 0.3f) << me.x() << " " << me.y();
