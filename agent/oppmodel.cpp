@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 #include "agent/agentdirectory.h"
 #include "agent/worldmodel.h"
@@ -44,55 +45,63 @@ float Cross(const Vector2f& a, const Vector2f& b) {
 }
 }  // namespace
 
+namespace {
+// Role masks of n roles in the order a breadth-first search from the empty mask meets them
+// (successors by ascending role); the order depends on n only, so it is built once per n.
+const std::vector<uint16_t>& SearchOrder(int n) {
+    static std::vector<uint16_t> orders[kMaxAssignPlayers + 1];
+    std::vector<uint16_t>& order = orders[n];
+    if (order.empty()) {
+        const int masks = 1 << n;
+        std::vector<bool> visited(masks, false);
+        order.reserve(masks);
+        order.push_back(0);
+        visited[0] = true;
+        for (size_t head = 0; head < order.size(); ++head) {
+            const int a = order[head];
+            for (int i = 0; i < n; ++i) {
+                const int m = a | (1 << i);
+                if (!visited[m]) {
+                    visited[m] = true;
+                    order.push_back(static_cast<uint16_t>(m));
+                }
+            }
+        }
+    }
+    return order;
+}
+}  // namespace
+
 void AssignByBottleneck(const double cost[][kMaxAssignPlayers], int n, int roleOfPlayer[]) {
     static_assert(kMaxAssignPlayers <= 16, "role masks are kept in 16 bits");
     double best[kMaskCount];
     int pred[kMaskCount];
-    int placed[kMaskCount];
-    bool visited[kMaskCount];
-    int queue[kMaskCount];
     const int masks = 1 << n;
+    const int full = masks - 1;
     for (int m = 0; m < masks; ++m) {
         best[m] = 100000.0;
         pred[m] = 0;
-        placed[m] = 0;
-        visited[m] = false;
     }
     best[0] = 0.0;
 
-    int head = 0;
-    int tail = 0;
-    queue[tail++] = 0;
-    while (head < tail) {
-        const int a = queue[head++];
-        for (int i = 0; i < n; ++i) {
-            const int bit = 1 << i;
-            if (a & bit) {
-                continue;
-            }
-            const int m = a | bit;
-            const int b = placed[a] + 1;
-            placed[m] = b;
-            const double x = std::max(cost[b - 1][i], best[a]);
-            if (best[m] > x) {
-                best[m] = x;
-                pred[m] = a;
-            }
-            if (!visited[m]) {
-                visited[m] = true;
-                queue[tail++] = m;
-            }
+    // Masks are relaxed in search order, so every mask with k roles is final before one with
+    // k + 1 is taken, and among equal costs the predecessor met first stays.
+    for (const uint16_t a : SearchOrder(n)) {
+        const double* row = cost[__builtin_popcount(a)];
+        const double base = best[a];
+        for (unsigned free = full & ~a; free != 0; free &= free - 1) {
+            const int i = __builtin_ctz(free);
+            const int m = a | (1 << i);
+            const double x = std::max(row[i], base);
+            const bool better = best[m] > x;
+            best[m] = better ? x : best[m];
+            pred[m] = better ? a : pred[m];
         }
     }
 
-    int mask = masks - 1;
+    int mask = full;
     for (int b = n; b >= 1; --b) {
-        const int diff = mask ^ pred[mask];
-        int role = 0;
-        while (role < n && !(diff & (1 << role))) {
-            ++role;
-        }
-        roleOfPlayer[b - 1] = role;
+        roleOfPlayer[b - 1] = __builtin_ctz(static_cast<unsigned>(mask ^ pred[mask]));
         mask = pred[mask];
     }
 }
@@ -393,11 +402,11 @@ void OppModel::ChooseCF() {
     float votes[kTeamSize] = {};
     std::map<int, int> told;
     for (int i = 1; i <= kTeamSize; ++i) {
-        told.clear();
-        if (!wm.GetHeardRoles(i, told)) {
+        // a weight of zero adds nothing: its roles need not be copied
+        const float w = wm.GetTeammateBallConfidence(i);
+        if (w == 0.0f || !wm.GetHeardRoles(i, told)) {
             continue;
         }
-        const float w = wm.GetTeammateBallConfidence(i);
         for (int j = 1; j <= kTeamSize; ++j) {
             const auto it = told.find(j);
             if (it != told.end() && it->second == CF) {
@@ -474,11 +483,11 @@ void OppModel::VoteRoles() {
     float votes[kTeamSize][ROLE_COUNT] = {};
     std::map<int, int> told;
     for (int i = 1; i <= kTeamSize; ++i) {
-        told.clear();
-        if (!wm.GetHeardRoles(i, told)) {
+        // a weight of zero adds nothing: its roles need not be copied
+        const float w = wm.GetTeammateBallConfidence(i);
+        if (w == 0.0f || !wm.GetHeardRoles(i, told)) {
             continue;
         }
-        const float w = wm.GetTeammateBallConfidence(i);
         for (int j = 1; j <= kTeamSize; ++j) {
             const auto it = told.find(j);
             int r = (it == told.end()) ? NOROLE : it->second;
