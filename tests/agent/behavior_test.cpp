@@ -353,13 +353,7 @@ protected:
         RegisterAgentClasses(*mCore);
         const boost::shared_ptr<zeitgeist::ScriptServer> script = mCore->GetScriptServer();
         script->SetVariable("Agent.Challenge", CH_GAME);
-        script->SetVariable("Soccer.FieldLength", 30.0f);
-        script->SetVariable("Soccer.FieldWidth", 20.0f);
-        script->SetVariable("Soccer.GoalWidth", 2.1f);
-        script->SetVariable("Soccer.GoalDepth", 0.6f);
-        script->SetVariable("Soccer.GoalHeight", 0.8f);
-        script->SetVariable("Soccer.PenaltyLength", 1.8f);
-        script->SetVariable("Soccer.PenaltyWidth", 3.9f);
+        decision_test::SetFieldVariables(*script);
         CreateAgentNodes(*mCore, "1", "127.0.0.1", 3100);
         mBehavior =
             boost::dynamic_pointer_cast<Behavior>(mCore->Get("/sys/server/korvan1/behavior"));
@@ -403,6 +397,30 @@ TEST_F(BehaviorRealFramesTest, EveryCommandIsWellFormed) {
     }
     EXPECT_GT(effectorCycles, 300);
     EXPECT_GE(says, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BehaviorTest, ScriptsReachTheBehaviourFunctionsFromRuby) {
+    CreateBehavior(CH_KICK);
+    const boost::shared_ptr<zeitgeist::ScriptServer> script = mCore->GetScriptServer();
+    ASSERT_TRUE(
+        script->Eval("b = get('/sys/server/korvan1/behavior'); "
+                     "setVar('Check.Type', b.setActionType('shoot')); "
+                     "setVar('Check.Short', b.setActionParamVector3f(1.0, 2.0)); "
+                     "setVar('Check.Param', b.setActionParamFloat(-1.0)); "
+                     "b.setCmdMsg('(beam 1 2 3)'); setVar('Check.Msg', b.getCmdMsg())"));
+    bool ok = false;
+    EXPECT_TRUE(script->GetVariable("Check.Type", ok) && ok);
+    EXPECT_TRUE(script->GetVariable("Check.Short", ok) && !ok);
+    EXPECT_TRUE(script->GetVariable("Check.Param", ok) && ok);
+    std::string msg;
+    EXPECT_TRUE(script->GetVariable("Check.Msg", msg));
+    EXPECT_EQ(msg, "(beam 1 2 3)");
+    EXPECT_EQ(mBehavior->mNextAction, "shoot");
+    EXPECT_FLOAT_EQ(boost::any_cast<float>(mBehavior->mActionParam), -1.0f);
 }
 
 }  // namespace

@@ -11,6 +11,16 @@ void CLASS(FakeSkill)::DefineClass() {
     AddBaseClass("zeitgeist/Leaf");
 }
 
+void SetFieldVariables(zeitgeist::ScriptServer& script) {
+    script.SetVariable("Soccer.FieldLength", 30.0f);
+    script.SetVariable("Soccer.FieldWidth", 20.0f);
+    script.SetVariable("Soccer.GoalWidth", 2.1f);
+    script.SetVariable("Soccer.GoalDepth", 0.6f);
+    script.SetVariable("Soccer.GoalHeight", 0.8f);
+    script.SetVariable("Soccer.PenaltyLength", 1.8f);
+    script.SetVariable("Soccer.PenaltyWidth", 3.9f);
+}
+
 const std::string DecisionFixture::kDir = "/sys/server/korvan1/";
 
 void DecisionFixture::SetUp() {
@@ -25,13 +35,7 @@ void DecisionFixture::SetUp() {
                                "korvan/");
 
     const boost::shared_ptr<zeitgeist::ScriptServer> script = mCore->GetScriptServer();
-    script->SetVariable("Soccer.FieldLength", 30.0f);
-    script->SetVariable("Soccer.FieldWidth", 20.0f);
-    script->SetVariable("Soccer.GoalWidth", 2.1f);
-    script->SetVariable("Soccer.GoalDepth", 0.6f);
-    script->SetVariable("Soccer.GoalHeight", 0.8f);
-    script->SetVariable("Soccer.PenaltyLength", 1.8f);
-    script->SetVariable("Soccer.PenaltyWidth", 3.9f);
+    SetFieldVariables(*script);
 
     mWM = boost::dynamic_pointer_cast<WorldModel>(
         mCore->CreateNode("korvan/WorldModel", kDir + "worldmodel"));

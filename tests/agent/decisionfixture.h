@@ -12,7 +12,14 @@
 #include "skill/action.h"
 #include "support/logcapture.h"
 
+namespace zeitgeist {
+class ScriptServer;
+}
+
 namespace decision_test {
+
+// The "Soccer." variables of the current 30 x 20 m field.
+void SetFieldVariables(zeitgeist::ScriptServer& script);
 
 // A skill that records what the behaviour asks of it and writes its own name as its command.
 class FakeSkill : public Action {

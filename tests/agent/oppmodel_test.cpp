@@ -11,6 +11,7 @@
 #include "decisionfixture.h"
 #include "zeitgeist/class.h"
 #include "zeitgeist/logserver.h"
+#include "zeitgeist/scriptserver.h"
 
 using salt::Vector2f;
 
@@ -172,6 +173,23 @@ TEST_F(OppModelTest, ScriptGettersAnswerAComponentOrMinus1000) {
     PlaceOpponent(1, 4.0f, 5.0f);
     PlaceOpponent(2, 4.0f, 6.0f);
     EXPECT_FLOAT_EQ(Invoke("getOppForwardPos", y), 6.0f);  // equal x: opponent 2
+}
+
+TEST_F(OppModelTest, ScriptsReachTheGettersFromRuby) {
+    PlaceBall(3.0f, 0.0f);
+    PlaceOpponent(5, 2.5f, -0.5f);
+    const boost::shared_ptr<zeitgeist::ScriptServer> script = mCore->GetScriptServer();
+    ASSERT_TRUE(script->Eval(
+        "o = get('/sys/server/korvan1/oppmodel'); "
+        "setVar('Check.Y', o.getOppNearBall(1)); setVar('Check.Bad', o.getOppNearBall(3))"));
+    float y = 0.0f;
+    float bad = 0.0f;
+    EXPECT_TRUE(script->GetVariable("Check.Y", y));
+    EXPECT_TRUE(script->GetVariable("Check.Bad", bad));
+    EXPECT_FLOAT_EQ(y, -0.5f);
+    EXPECT_FLOAT_EQ(bad, -1000.0f);
+    EXPECT_EQ(mOpp->GetClass()->GetFunctionNames(),
+              (std::vector<std::string>{"getOppForwardPos", "getOppGoaliePos", "getOppNearBall"}));
 }
 
 TEST_F(OppModelTest, NoOpponentWithinRangeGivesTheNotFoundMarker) {
