@@ -53,6 +53,8 @@ void SimulationServer::Cycle() {
     StepPhysics();
     for (const auto& node : mControlNodes)
         if (IsDue(*node)) node->EndCycle();
+    // Hold no node past its cycle: a node that keeps its server would otherwise keep itself.
+    mControlNodes.clear();
     ++mCycle;
 }
 

@@ -76,7 +76,8 @@ private:
     // Quit flag, set by Quit and cleared when a run ends.
     bool mExit = false;
     int mCycle = 0;
-    // The control nodes of the current event, gathered anew for every cycle (capacity reused).
+    // The control nodes of the current cycle or event, gathered anew each time and released at
+    // its end (capacity reused).
     std::vector<boost::shared_ptr<SimControlNode> > mControlNodes;
     zeitgeist::CachedPath<SceneServer> mSceneServer;
     zeitgeist::CachedPath<GameControlServer> mGameControlServer;

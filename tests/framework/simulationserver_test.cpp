@@ -153,6 +153,13 @@ TEST_F(SimulationServerTest, TheSignalFlagStopsTheLoopAndIsConsumed) {
     EXPECT_EQ(rec->acts, 2);
 }
 
+TEST_F(SimulationServerTest, ACycleKeepsNoControlNodeAlive) {
+    boost::weak_ptr<Recorder> weak = AddRecorder("rec");
+    mSim->Cycle();
+    mSim->GetControlNode("rec")->Unlink();
+    EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(SimulationServerTest, RegisteringAControlNodeLinksItAndLogsTheResult) {
     ExpectErrorLine("unknown class 'NoSuchControl'");
     ExpectErrorLine("cannot register control node 'x' of class 'NoSuchControl'");
