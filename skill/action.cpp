@@ -94,6 +94,15 @@ void SwapLegs(float* values) {
     }
 }
 
+// The laws cap only the upper side; a value that is not a number (from an angle that is not)
+// has no direction and gives 0 rather than the cap.
+float CapVelocity(float v) {
+    if (std::isnan(v)) {
+        return 0.0f;
+    }
+    return (v <= 100.0f) ? v : 100.0f;
+}
+
 float Sign(float v) {
     return (v > 0.0f) ? 1.0f : ((v < 0.0f) ? -1.0f : 0.0f);
 }
@@ -206,7 +215,7 @@ float Action::CalculateVel(float current, float target, float maxVel) {
         d = maxVel * Sign(d);
     }
     const float v = 10.0f * static_cast<float>(d * kPi / 180.0);
-    return (v <= 100.0f) ? v : 100.0f;
+    return CapVelocity(v);
 }
 
 void Action::MoveJoint(int id, float target, float maxVel) {
@@ -233,7 +242,7 @@ float Action::CalculateVelHistory(int id, float current, float target, float max
     const float all = e0 + e1 + e2 + e3 + e4;
     const float past = e1 + e2 + e3 + e4;
     const float v = static_cast<float>((g * all + h * past) * kPi / 180.0);
-    return (v <= 100.0f) ? v : 100.0f;
+    return CapVelocity(v);
 }
 
 float Action::CalculateVelWalk(int id, float current, float target, float maxVel) {
@@ -281,7 +290,9 @@ void Action::MoveHead(bool forceSearch, int objectId) {
         }
     }
 
-    const int tenth = static_cast<int>(10.0f * mReadTime) % 10;
+    // the tenth-of-a-second digit of the time, kept defined for any time the server sends
+    const float tenths = std::trunc(10.0f * mReadTime);
+    const int tenth = std::isfinite(tenths) ? static_cast<int>(std::fmod(tenths, 10.0f)) : 0;
     if (tenth != mSampleTenth) {
         mLandmarkHistory.insert(mLandmarkHistory.begin(), std::clamp(landmarks - 1, 0, 3));
         if (mLandmarkHistory.size() > 10) {

@@ -10,7 +10,9 @@
 
 #include <boost/any.hpp>
 #include <boost/shared_ptr.hpp>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,9 +29,16 @@ salt::Vector2f RotateByAngle(const salt::Vector2f& in, float angleDeg);
 // Fall type from the body's roll in degrees: 1 below -10, 2 above 10, else 0.
 int ClassifyFall(float angleDeg);
 
-// Wraps an angle in degrees into [-180, 180] the shorter way.
+// Wraps an angle in degrees into [-180, 180] the shorter way. A value that is not finite has no
+// direction and gives NaN; a huge one is first reduced by whole turns, so the steps stay few.
 template <typename T>
 T WrapAngle180(T a) {
+    if (!std::isfinite(a)) {
+        return std::numeric_limits<T>::quiet_NaN();
+    }
+    if (std::fabs(a) > T(3600)) {
+        a = std::fmod(a, T(360));
+    }
     while (a > T(180)) {
         a -= T(360);
     }

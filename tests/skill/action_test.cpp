@@ -260,3 +260,28 @@ TEST(RotateByAngleTest, TurnsAndMirrorsTheSecondAxis) {
 
 }  // namespace
 }  // namespace skill_test
+
+namespace skill_test {
+namespace {
+
+TEST(WrapAngleTest, HugeAndNonFiniteAnglesEndQuickly) {
+    EXPECT_EQ(WrapAngle180(190.0f), -170.0f);
+    EXPECT_EQ(WrapAngle180(-540.0f), -180.0f);
+    const float huge = WrapAngle180(1e30f);
+    EXPECT_GE(huge, -180.0f);
+    EXPECT_LE(huge, 180.0f);
+    EXPECT_TRUE(std::isnan(WrapAngle180(std::numeric_limits<float>::infinity())));
+    EXPECT_TRUE(std::isnan(WrapAngle180(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST_F(ActionTest, AbsurdJointAnglesAndTimeGiveNoVelocity) {
+    auto keep = Install<KeepPos>("keeppos");
+    SetJoint(15, std::numeric_limits<float>::infinity());
+    SetJoint(16, std::numeric_limits<float>::quiet_NaN());
+    mWM->mSimTime = 3e38f;
+    const std::string text = Cycle(*keep);
+    EXPECT_NE(text.find("(lle3 0)(rle3 0)"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace skill_test
