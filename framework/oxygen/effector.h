@@ -15,7 +15,7 @@ class Effector : public zeitgeist::Leaf {
 public:
     /** Carries out an action made by GetActionObject; false when it could not. */
     virtual bool Realize(boost::shared_ptr<ActionObject> action) = 0;
-    /** The name of the predicate this effector takes: its node name unless a class says other. */
+    /** The name of the predicate this effector takes: by default its node name. */
     virtual std::string GetPredicate() { return GetName(); }
     /** The action of a predicate of that name, or null when its parameters do not fit. */
     virtual boost::shared_ptr<ActionObject> GetActionObject(const Predicate& predicate) = 0;

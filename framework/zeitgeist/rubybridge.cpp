@@ -1,10 +1,10 @@
 // The Ruby side of the script API:
-//   new(className, path)  creates a node of a registered class at an absolute path -> Ref or nil
-//   get(path)             the node at an absolute path -> Ref or nil
-//   setVar(name, value)   sets the script variable "Group.Name" (Integer, Float, true/false,
-//   String) getVar(name)          the variable's value, or nil ref.someFunction(...) calls the
-//   script function of the node's class (or of a declared base
-//                         class) with Integer, Float, true/false, String and Array arguments
+//   new(className, path)  a new node of a registered class at an absolute path: Ref or nil
+//   get(path)             the node at an absolute path: Ref or nil
+//   setVar(name, value)   sets the variable "Group.Name" (Integer, Float, true, false, String)
+//   getVar(name)          the variable's value, or nil
+//   ref.function(...)     calls the script function of the node's class or of a declared base
+//                         class, with Integer, Float, true, false, String and Array arguments
 //
 // Ruby leaves a C function by longjmp when it raises, which would skip C++ destructors, so every
 // function below does its C++ work in a closed scope and raises only after that scope has ended.
@@ -43,10 +43,6 @@ const rb_data_type_t kRefType = {"Zeitgeist::Ref",
 VALUE Wrap(const boost::shared_ptr<Object>& object) {
     if (!object) return Qnil;
     return TypedData_Wrap_Struct(gRefClass, &kRefType, new RefData{object});
-}
-
-std::string Text(VALUE str) {
-    return std::string(RSTRING_PTR(str), static_cast<size_t>(RSTRING_LEN(str)));
 }
 
 // The failure of a scope body: the Ruby exception class and its message.
@@ -101,7 +97,7 @@ VALUE RbNew(VALUE, VALUE className, VALUE path) {
     return Guarded([=](Failure& failure) -> VALUE {
         boost::shared_ptr<Core> core = ActiveCore(failure);
         if (!core) return Qnil;
-        return Wrap(core->CreateNode(Text(className), Text(path)));
+        return Wrap(core->CreateNode(ToString(className), ToString(path)));
     });
 }
 
@@ -110,7 +106,7 @@ VALUE RbGet(VALUE, VALUE path) {
     return Guarded([=](Failure& failure) -> VALUE {
         boost::shared_ptr<Core> core = ActiveCore(failure);
         if (!core) return Qnil;
-        return Wrap(core->Get(Text(path)));
+        return Wrap(core->Get(ToString(path)));
     });
 }
 
@@ -123,7 +119,7 @@ bool IsVariableName(const std::string& name) {
 VALUE RbSetVar(VALUE, VALUE name, VALUE value) {
     Check_Type(name, T_STRING);
     Guarded([=](Failure& failure) -> VALUE {
-        const std::string key = Text(name);
+        const std::string key = ToString(name);
         boost::any any;
         if (!IsVariableName(key)) {
             failure.Set(rb_eArgError, "setVar: '" + key + "' is not of the form Group.Name");
@@ -143,7 +139,7 @@ VALUE RbSetVar(VALUE, VALUE name, VALUE value) {
 VALUE RbGetVar(VALUE, VALUE name) {
     Check_Type(name, T_STRING);
     return Guarded([=](Failure&) -> VALUE {
-        const boost::any* value = Active() ? Active()->FindVariable(Text(name)) : nullptr;
+        const boost::any* value = Active() ? Active()->FindVariable(ToString(name)) : nullptr;
         return value ? FromAny(*value) : Qnil;
     });
 }
@@ -152,7 +148,7 @@ VALUE RefMethodMissing(int argc, VALUE* argv, VALUE self) {
     if (argc < 1 || !RB_TYPE_P(argv[0], T_SYMBOL)) rb_raise(rb_eArgError, "no function name");
     const RefData* data = static_cast<const RefData*>(rb_check_typeddata(self, &kRefType));
     return Guarded([=](Failure& failure) -> VALUE {
-        const std::string function = Text(rb_sym2str(argv[0]));
+        const std::string function = ToString(rb_sym2str(argv[0]));
         ParameterList in;
         for (int i = 1; i < argc; ++i) {
             boost::any arg;

@@ -34,11 +34,11 @@ VALUE DescribeError(VALUE err) {
     return rb_funcallv_kw(err, rb_intern("full_message"), 1, &opts, RB_PASS_KEYWORDS);
 }
 
+}  // namespace
+
 std::string ToString(VALUE str) {
     return std::string(RSTRING_PTR(str), static_cast<size_t>(RSTRING_LEN(str)));
 }
-
-}  // namespace
 
 void EnsureStarted() {
     static bool started = false;

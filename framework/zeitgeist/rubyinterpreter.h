@@ -43,6 +43,9 @@ private:
 /** The script server whose code is running, or null. */
 ScriptServer* Active();
 
+/** The bytes of a Ruby String. */
+std::string ToString(VALUE str);
+
 /** Ruby to framework value without raising: Integer (int range), Float, true/false, String and
     Symbol always; an Array as a nested ParameterList when lists is set. False for anything else. */
 bool ToAny(VALUE value, bool lists, boost::any& out);
