@@ -189,8 +189,17 @@ const Element* Continuation::Next() {
             const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
             p = newline == nullptr ? end : static_cast<const char*>(newline);
         } else {
+            // The common case, a plain atom, is read here; quotes and escapes take the long way.
             Element* atom = nullptr;
-            if (!ReadAtom(p, end, line, !dropping, atom)) {
+            const char* first = p;
+            while (p < end && !(FlagsOf(*p) & (kEndsAtom | kBackslash))) ++p;
+            if (ch != '"' && (p == end || *p != '\\')) {
+                if (!dropping) {
+                    atom = NewElement(false, line);
+                    atom->mText = first;
+                    atom->mLength = static_cast<std::size_t>(p - first);
+                }
+            } else if (p = first; !ReadAtom(p, end, line, !dropping, atom)) {
                 p = end;
                 break;
             }
