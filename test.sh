@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the test suite: sanitized build, second build, and (with clang) the fuzz targets.
+# Builds and runs the test suite: the second build's tests, the fuzz targets (with clang) and the
+# whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/ensure-deps.sh
@@ -7,21 +8,30 @@ korvanti_ensure_deps
 jobs="$(korvanti_jobs)"
 # The embedded Ruby interpreter keeps its heap until exit; every other leak still fails a test.
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Builds that only run tests need no debug information.
+quick_flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0" -DKORVANTI_BENCH=OFF)
 
-# The second build flips the build settings; its own tests prove what they change.
-cmake -S . -B build-second -DCMAKE_BUILD_TYPE=Debug -DKORVANTI_SECOND_BUILD=ON -DKORVANTI_BENCH=OFF
-cmake --build build-second -j "$jobs"
-ctest --test-dir build-second --output-on-failure -j "$jobs" --timeout 300
+# Second build: only the tests of the units whose settings it flips.
+cmake -S . -B build-second "${quick_flags[@]}" -DKORVANTI_SECOND_BUILD=ON
+cmake --build build-second -j "$jobs" --target korvanti test_app test_control test_agent
+ctest --test-dir build-second --output-on-failure -j "$jobs" --timeout 300 -E '_NOT_BUILT$'
 
 if command -v clang++ >/dev/null 2>&1; then
-    CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTI_FUZZ=ON \
-        -DKORVANTI_TESTS=OFF -DKORVANTI_BENCH=OFF
-    cmake --build build-fuzz -j "$jobs"
-    tools/run-fuzzers.sh build-fuzz "${KORVANTI_FUZZ_SECONDS:-60}"
+    fuzz_targets=()
+    for src in fuzz/*.cpp; do
+        name="$(basename "$src" .cpp)"
+        fuzz_targets+=("fuzz_${name%_fuzz}")
+    done
+    if [ ${#fuzz_targets[@]} -gt 0 ]; then
+        CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g0" \
+            -DKORVANTI_FUZZ=ON -DKORVANTI_TESTS=OFF -DKORVANTI_BENCH=OFF
+        cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]}"
+        tools/run-fuzzers.sh build-fuzz "${KORVANTI_FUZZ_SECONDS:-60}" "${fuzz_targets[@]}"
+    fi
 else
     echo "clang++ not found: fuzz targets skipped"
 fi
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKORVANTI_SANITIZE=ON
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKORVANTI_SANITIZE=ON -DKORVANTI_BENCH=OFF
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 300
