@@ -9,6 +9,7 @@
 
 #include "agent/agentdirectory.h"
 #include "agent/oppmodel.h"
+#include "agent/planar.h"
 #include "agent/tactic.h"
 #include "agent/teammessage.h"
 #include "agent/worldmodel.h"
@@ -22,9 +23,6 @@ namespace {
 // The uniform number asked for in the init message; the server assigns the real one.
 constexpr unsigned kRequestedUnum = 0;
 
-Vector2f XY(const salt::Vector3f& v) {
-    return Vector2f(v.x(), v.y());
-}
 }  // namespace
 
 Behavior::Behavior() = default;
@@ -32,6 +30,7 @@ Behavior::Behavior() = default;
 Behavior::~Behavior() = default;
 
 void Behavior::OnLink() {
+    Leaf::OnLink();
     SetupPlayModeHandlers();
     mActionPath = DecisionAgentDirectory(*this);
     const boost::shared_ptr<zeitgeist::Core> core = GetCore();
@@ -48,6 +47,7 @@ void Behavior::OnLink() {
 }
 
 void Behavior::OnUnlink() {
+    Leaf::OnUnlink();
     mWM.reset();
     mOppM.reset();
     mAction.reset();
@@ -450,9 +450,9 @@ void Behavior::Say() {
     content.mCycle = cycle;
     content.mFallen = (mCurrentAction == ACT_GETUP || mCurrentAction == ACT_BLOCK);
     content.mSeesBall = (mWM->mSeen[OI_BALL] == 1);
-    content.mBallPos = XY(mWM->GetBallPos(0));
+    content.mBallPos = PlanarXY(mWM->GetBallPos(0));
     content.mMyPos = mWM->GetMyPos();
-    content.mBallLocal = XY(mWM->GetLocalPos(OI_BALL));
+    content.mBallLocal = PlanarXY(mWM->GetLocalPos(OI_BALL));
     for (int k = 1; k <= kTeamSize; ++k) {
         content.mRoles[k - 1] = mOppM->mToldRoles[k];
     }

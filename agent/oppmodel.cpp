@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agent/agentdirectory.h"
+#include "agent/planar.h"
 #include "agent/worldmodel.h"
 #include "app/constants.h"
 #include "utils/geometry.h"
@@ -25,27 +26,12 @@ constexpr float kNotFound = -1000.0f;
 // a role mask has one bit per role of the list
 constexpr int kMaskCount = 1 << kMaxAssignPlayers;
 
-Vector2f XY(const Vector3f& v) {
-    return Vector2f(v.x(), v.y());
-}
-
-// Unit vector; the zero vector stays zero so that a degenerate direction gives no NaN.
-Vector2f Unit(const Vector2f& v) {
-    return v.Normalized();
-}
-
 // Polar offset: r metres in the direction theta degrees.
 Vector2f Polar(float r, float thetaDeg) {
     const double a = thetaDeg * kDegToRad;
     return Vector2f(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
 }
 
-float Cross(const Vector2f& a, const Vector2f& b) {
-    return a.x() * b.y() - a.y() * b.x();
-}
-}  // namespace
-
-namespace {
 // Role masks of n roles in the order a breadth-first search from the empty mask meets them
 // (successors by ascending role); the order depends on n only, so it is built once per n.
 const std::vector<uint16_t>& SearchOrder(int n) {
@@ -111,6 +97,7 @@ OppModel::OppModel() = default;
 OppModel::~OppModel() = default;
 
 void OppModel::OnLink() {
+    Leaf::OnLink();
     mWM = boost::dynamic_pointer_cast<WorldModel>(
         GetCore()->Get(DecisionAgentDirectory(*this) + "worldmodel"));
     if (mWM.get() == nullptr) {
@@ -121,6 +108,7 @@ void OppModel::OnLink() {
 }
 
 void OppModel::OnUnlink() {
+    Leaf::OnUnlink();
     mWM.reset();
 }
 
@@ -177,7 +165,7 @@ Vector3f NearestOpponent(WorldModel& wm, const Vector2f& reference) {
     Vector3f result(kNotFound, kNotFound, kNotFound);
     for (int k = 1; k <= kTeamSize; ++k) {
         const Vector3f& pos = wm.mPlayers[kTeamSize + k - 1].mLocalPos;
-        const float dist = (XY(pos) - reference).Length();
+        const float dist = (PlanarXY(pos) - reference).Length();
         if (dist < bestDist) {
             bestDist = dist;
             result = pos;
@@ -188,7 +176,7 @@ Vector3f NearestOpponent(WorldModel& wm, const Vector2f& reference) {
 }  // namespace
 
 Vector3f OppModel::GetOppNearBallPos() {
-    return NearestOpponent(*mWM, XY(mWM->GetLocalPos(OI_BALL)));
+    return NearestOpponent(*mWM, PlanarXY(mWM->GetLocalPos(OI_BALL)));
 }
 
 Vector3f OppModel::GetOppGoaliePos() {
@@ -209,7 +197,7 @@ Vector3f OppModel::GetOppForwardPos() {
 void OppModel::ComputeFormation(int type) {
     WorldModel& wm = *mWM;
     const float L = wm.mFieldLength;
-    const Vector2f B = XY(wm.GetBallPos(0));
+    const Vector2f B = PlanarXY(wm.GetBallPos(0));
     auto T = [&wm](const Vector2f& v) { return wm.ToTeamFrame(v); };
     const Vector2f G = T(Vector2f(-L / 2.0f, 0.0f));
     const Vector2f V = B - G;
@@ -351,12 +339,12 @@ void OppModel::ComputeFormation(int type) {
 
 bool OppModel::IsAheadOfBall(int unum) {
     WorldModel& wm = *mWM;
-    const Vector2f B = XY(wm.GetBallPos(0));
+    const Vector2f B = PlanarXY(wm.GetBallPos(0));
     const Vector2f g = wm.ToTeamFrame(Vector2f(wm.mFieldLength / 2.0f, 0.0f));
     const Vector2f v = g - B;
     const Vector2f a = Rotate2D(v, 45.0f);
     const Vector2f c = Rotate2D(v, -45.0f);
-    const Vector2f q = XY(wm.mPlayers[unum - 1].mPos) - B;
+    const Vector2f q = PlanarXY(wm.mPlayers[unum - 1].mPos) - B;
     return IsBetweenDirections(a, c, q);
 }
 
@@ -375,16 +363,16 @@ int OppModel::PickByVote(const float* votes, int count, int fallback) const {
 
 void OppModel::ChooseCF() {
     WorldModel& wm = *mWM;
-    const Vector2f ball = XY(wm.GetLocalPos(OI_BALL));
+    const Vector2f ball = PlanarXY(wm.GetLocalPos(OI_BALL));
     const int h = mCFUnum;
-    const Vector2f p = XY(wm.mPlayers[h - 1].mLocalPos);
+    const Vector2f p = PlanarXY(wm.mPlayers[h - 1].mLocalPos);
     const bool keep = !wm.GetHeardIsFallen(h) && (p - ball).Length() <= 1.0f &&
                       std::fabs(wm.mHearInfo[h - 1].mBallBearing) <= 90.0f && !IsAheadOfBall(h);
     if (!keep) {
         float bestCost = 100000.0f;
         for (int u = 1; u <= kTeamSize; ++u) {
             const float fallen = wm.GetHeardIsFallen(u) ? 1.0f : 0.0f;
-            const float near = fallen + (XY(wm.mPlayers[u - 1].mLocalPos) - ball).Length();
+            const float near = fallen + (PlanarXY(wm.mPlayers[u - 1].mLocalPos) - ball).Length();
             double cost = near;
             cost += (FindTeammateInPath(u, ball) != 0) ? 1.0 : 0.0;
             cost += std::fabs(wm.mHearInfo[u - 1].mBallBearing) * kDegToRad;
@@ -419,7 +407,7 @@ void OppModel::ChooseCF() {
 
 void OppModel::ComputeRoleDist() {
     for (int u = 1; u <= kTeamSize; ++u) {
-        const Vector2f pos = XY(mWM->mPlayers[u - 1].mPos);
+        const Vector2f pos = PlanarXY(mWM->mPlayers[u - 1].mPos);
         for (int r = 0; r < ROLE_COUNT; ++r) {
             mRoleDist[u - 1][r] = (pos - mHomePos[r]).Length();
         }
@@ -539,7 +527,7 @@ void OppModel::GetOppCornerIds(int& id1, int& id2) const {
 
 bool OppModel::IsOpponentClose() {
     for (int k = 1; k <= kTeamSize; ++k) {
-        if (XY(mWM->mPlayers[kTeamSize + k - 1].mLocalPos).Length() < 1.0f) {
+        if (PlanarXY(mWM->mPlayers[kTeamSize + k - 1].mLocalPos).Length() < 1.0f) {
             return true;
         }
     }
@@ -547,12 +535,12 @@ bool OppModel::IsOpponentClose() {
 }
 
 int OppModel::FindTeammateInPath(int unum, const Vector2f& target) {
-    const Vector2f pu = XY(mWM->mPlayers[unum - 1].mLocalPos);
+    const Vector2f pu = PlanarXY(mWM->mPlayers[unum - 1].mLocalPos);
     for (int j = 1; j <= kTeamSize; ++j) {
         if (j == unum) {
             continue;
         }
-        const Vector2f pj = XY(mWM->mPlayers[j - 1].mLocalPos);
+        const Vector2f pj = PlanarXY(mWM->mPlayers[j - 1].mLocalPos);
         if (IsNearSegment(pj, pu, target, 0.3f) || (pj - target).Length() < 0.3f) {
             return j;
         }
@@ -567,8 +555,8 @@ Vector2f OppModel::GetDetourPoint(const Vector2f& obstacle, const Vector2f& targ
 }
 
 Vector2f OppModel::GetPathAroundBall(const Vector2f& target) {
-    const Vector2f ball = XY(mWM->GetLocalPos(OI_BALL));
-    const Vector2f cf = XY(mWM->mPlayers[mCFUnum - 1].mLocalPos);
+    const Vector2f ball = PlanarXY(mWM->GetLocalPos(OI_BALL));
+    const Vector2f cf = PlanarXY(mWM->mPlayers[mCFUnum - 1].mLocalPos);
     const Vector2f origin;
     if (IsNearSegment(ball, origin, target, 1.0f) || IsNearSegment(cf, origin, target, 1.0f)) {
         return GetDetourPoint(ball, target);
@@ -577,12 +565,12 @@ Vector2f OppModel::GetPathAroundBall(const Vector2f& target) {
 }
 
 Vector2f OppModel::GetGoalieGuardPos() {
-    const Vector2f ball = XY(mWM->GetLocalPos(OI_BALL));
+    const Vector2f ball = PlanarXY(mWM->GetLocalPos(OI_BALL));
     int i1 = 0;
     int i2 = 0;
     GetOwnGoalIds(i1, i2);
-    const Vector2f p1 = XY(mWM->GetLocalPos(static_cast<TObjectId>(i1)));
-    const Vector2f p2 = XY(mWM->GetLocalPos(static_cast<TObjectId>(i2)));
+    const Vector2f p1 = PlanarXY(mWM->GetLocalPos(static_cast<TObjectId>(i1)));
+    const Vector2f p2 = PlanarXY(mWM->GetLocalPos(static_cast<TObjectId>(i2)));
     const float k = static_cast<float>(std::min((ball - p1).Length(), (ball - p2).Length()) - 0.8);
     // a ball exactly at a post gives no direction to it: that half of the bisector stays at the
     // ball
@@ -592,18 +580,18 @@ Vector2f OppModel::GetGoalieGuardPos() {
 }
 
 bool OppModel::IsBallMovingToGoal(bool& side) {
-    const Vector2f ball = XY(mWM->GetLocalPos(OI_BALL));
+    const Vector2f ball = PlanarXY(mWM->GetLocalPos(OI_BALL));
     int i1 = 0;
     int i2 = 0;
     GetOwnGoalIds(i1, i2);
-    const Vector2f p1 = XY(mWM->GetLocalPos(static_cast<TObjectId>(i1)));
-    const Vector2f p2 = XY(mWM->GetLocalPos(static_cast<TObjectId>(i2)));
+    const Vector2f p1 = PlanarXY(mWM->GetLocalPos(static_cast<TObjectId>(i1)));
+    const Vector2f p2 = PlanarXY(mWM->GetLocalPos(static_cast<TObjectId>(i2)));
     // coincident posts give no goal line: the mouth is then not widened
     const Vector2f e1 = p1 + Unit(p1 - p2);
     const Vector2f e2 = p2 + Unit(p2 - p1);
-    const Vector2f v = mWM->RotateToLocal(XY(mWM->mBallVel));
+    const Vector2f v = mWM->RotateToLocal(PlanarXY(mWM->mBallVel));
 
-    side = Cross(-ball, v) <= 0.0f;
+    side = Cross2D(Vector2f(), -ball, v) <= 0.0f;
 
     const bool towardMouth = IsBetweenDirections(e1 - ball, e2 - ball, v);
     Vector2f a = ball - e2;
@@ -622,8 +610,8 @@ float OppModel::GetOwnGoalProximity(const Vector2f& p, float r) {
     int i1 = 0;
     int i2 = 0;
     GetOwnGoalIds(i1, i2);
-    const Vector2f p1 = XY(mWM->mSeenObjects[static_cast<TObjectId>(i1)].mGlobalPos);
-    const Vector2f p2 = XY(mWM->mSeenObjects[static_cast<TObjectId>(i2)].mGlobalPos);
+    const Vector2f p1 = PlanarXY(mWM->mSeenObjects[static_cast<TObjectId>(i1)].mGlobalPos);
+    const Vector2f p2 = PlanarXY(mWM->mSeenObjects[static_cast<TObjectId>(i2)].mGlobalPos);
     const float d1 = (p - p1).Length();
     const float d2 = (p - p2).Length();
     const Vector2f q = mWM->ToTeamFrame(p);

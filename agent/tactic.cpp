@@ -7,6 +7,7 @@
 
 #include "agent/agentdirectory.h"
 #include "agent/oppmodel.h"
+#include "agent/planar.h"
 #include "agent/worldmodel.h"
 #include "app/constants.h"
 #include "skill/walkto.h"
@@ -16,15 +17,6 @@ using salt::Vector2f;
 
 namespace {
 constexpr double kRadToDeg = 57.2958;
-
-Vector2f XY(const salt::Vector3f& v) {
-    return Vector2f(v.x(), v.y());
-}
-
-// Unit vector; the zero vector stays zero so that a degenerate direction gives no NaN.
-Vector2f Unit(const Vector2f& v) {
-    return v.Normalized();
-}
 
 const Vector2f kAhead(0.0f, 1.0f);
 
@@ -60,6 +52,7 @@ Tactic::Tactic() = default;
 Tactic::~Tactic() = default;
 
 void Tactic::OnLink() {
+    Leaf::OnLink();
     const std::string dir = DecisionAgentDirectory(*this);
     mWM = boost::dynamic_pointer_cast<WorldModel>(GetCore()->Get(dir + "worldmodel"));
     RequireDecisionPartner(mWM.get() != nullptr, "agent/tactic", "mWM");
@@ -68,6 +61,7 @@ void Tactic::OnLink() {
 }
 
 void Tactic::OnUnlink() {
+    Leaf::OnUnlink();
     mWM.reset();
 }
 
@@ -83,11 +77,11 @@ void Tactic::GetOppGoalFrame(Vector2f& g1, Vector2f& g2, Vector2f& c1, Vector2f&
     int i1 = 0;
     int i2 = 0;
     mOppModel->GetOppGoalIds(i1, i2);
-    g1 = XY(mWM->GetLocalPos(i1));
-    g2 = XY(mWM->GetLocalPos(i2));
+    g1 = PlanarXY(mWM->GetLocalPos(i1));
+    g2 = PlanarXY(mWM->GetLocalPos(i2));
     mOppModel->GetOppCornerIds(i1, i2);
-    c1 = XY(mWM->GetLocalPos(i1));
-    c2 = XY(mWM->GetLocalPos(i2));
+    c1 = PlanarXY(mWM->GetLocalPos(i1));
+    c2 = PlanarXY(mWM->GetLocalPos(i2));
 }
 
 ActionDecision Tactic::KeepPosTactic() {
@@ -98,7 +92,7 @@ ActionDecision Tactic::FormationTactic() {
     Vector2f t = mWM->GlobalToLocal(mOppModel->GetMyHomePos());
     const int k = mOppModel->FindTeammateInPath(OwnUnum(), t);
     if (k > 0) {
-        t = mOppModel->GetDetourPoint(XY(mWM->mPlayers[k - 1].mLocalPos), t);
+        t = mOppModel->GetDetourPoint(PlanarXY(mWM->mPlayers[k - 1].mLocalPos), t);
     }
     const Vector2f f = Unit(mWM->RotateToGlobal(mWM->ToTeamFrame(Vector2f(1.0f, 0.0f))));
     if (mOppModel->GetMyRole() == GK) {
@@ -117,7 +111,7 @@ ActionDecision Tactic::FormationTactic() {
 ActionDecision Tactic::SFTactic() {
     const Vector2f me = mWM->GetMyPos();
     Vector2f home = mOppModel->GetMyHomePos();
-    const Vector2f ball = XY(mWM->GetBallPos(0));
+    const Vector2f ball = PlanarXY(mWM->GetBallPos(0));
     if ((me - ball).Length() < 2.5f && IsAttacking()) {
         const Vector2f g = mWM->ToTeamFrame(Vector2f(0.5f * mWM->mFieldLength, 0.0f));
         const Vector2f d = g - ball;
@@ -132,7 +126,7 @@ ActionDecision Tactic::SFTactic() {
     if (mOppModel->FindTeammateInPath(OwnUnum(), t) != 0) {
         t = Vector2f(0.001f, 0.001f);
     }
-    const Vector2f b = XY(mWM->GetLocalPos(OI_BALL));
+    const Vector2f b = PlanarXY(mWM->GetLocalPos(OI_BALL));
     // a ball exactly at the agent gives no direction: keep facing ahead
     const Vector2f dir = (b.Length() > 0.0f) ? b / b.Length() : kAhead;
     return WalkDecision(t, dir, 0, 4.0f);
@@ -140,8 +134,8 @@ ActionDecision Tactic::SFTactic() {
 
 ActionDecision Tactic::GKTactic() {
     const Vector2f guard = mOppModel->GetGoalieGuardPos();
-    const Vector2f b = XY(mWM->GetLocalPos(OI_BALL));
-    const Vector2f ball = XY(mWM->GetBallPos(0));
+    const Vector2f b = PlanarXY(mWM->GetLocalPos(OI_BALL));
+    const Vector2f ball = PlanarXY(mWM->GetBallPos(0));
     bool side = false;
     if (mOppModel->GetOwnGoalProximity(ball, 2.5f) < 0.0f && mOppModel->IsBallMovingToGoal(side)) {
         return ActionDecision(ACT_BLOCK, side ? 1.0f : -1.0f);
@@ -171,7 +165,7 @@ ActionDecision Tactic::CFTactic() {
     if (pm == PM_KICK_OFF_LEFT || pm == PM_KICK_OFF_RIGHT) {
         return AttackTactic();
     }
-    if (mOppModel->GetOwnGoalProximity(XY(mWM->GetBallPos(0)), 5.5f) > 0.0f) {
+    if (mOppModel->GetOwnGoalProximity(PlanarXY(mWM->GetBallPos(0)), 5.5f) > 0.0f) {
         return AttackTactic();
     }
     if (!IsNearOppGoal()) {
@@ -189,7 +183,7 @@ bool Tactic::IsNearOppGoal() {
 }
 
 ActionDecision Tactic::AttackTactic() {
-    const Vector2f B = XY(mWM->GetLocalPos(OI_BALL));
+    const Vector2f B = PlanarXY(mWM->GetLocalPos(OI_BALL));
     Vector2f ball = B;
     if (static_cast<double>(B.y()) < 0.1) {
         if (std::fabs(B.x()) < 0.1f) {
@@ -237,11 +231,11 @@ ActionDecision Tactic::AttackTactic() {
 }
 
 ActionDecision Tactic::BreakTactic() {
-    const Vector2f ballF = XY(mWM->GetBallPos(0));
+    const Vector2f ballF = PlanarXY(mWM->GetBallPos(0));
     const Vector2f ballTeam = mWM->ToTeamFrame(ballF);
     const bool deep = ballTeam.x() >= 10.5f;
 
-    const Vector2f B = XY(mWM->GetLocalPos(OI_BALL));
+    const Vector2f B = PlanarXY(mWM->GetLocalPos(OI_BALL));
     Vector2f ball = B;
     if (static_cast<double>(B.y()) < 0.12) {
         if (std::fabs(B.x()) < 0.1f) {
