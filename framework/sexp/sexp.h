@@ -2,7 +2,6 @@
 #define SEXP_SEXP_H
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>

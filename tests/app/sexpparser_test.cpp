@@ -11,6 +11,8 @@ using oxygen::Predicate;
 using oxygen::PredicateList;
 using zeitgeist::ParameterList;
 
+using namespace std::string_literals;
+
 namespace {
 
 #ifdef KORVANTI_SHARED_DIR
@@ -77,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"TeamMessageBackslashes",
                               "(hear 1.0 self A1\\\\b\\)c*)",
                               {"hear: 1.0 self A1\\b)c*"}},
+                    ParseCase{"BinaryBytesAreText", "\0\xff(a\x01 b\0)"s, {"a\x01: b\0"s}},
                     ParseCase{"TooDeepDroppedRestKept",
                               "(a)(x " + std::string(300, '(') + std::string(300, ')') + ")(b 1)",
                               {"a: ", "b: 1"}}),
