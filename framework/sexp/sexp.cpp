@@ -199,9 +199,12 @@ const Element* Continuation::Next() {
                     atom->mText = first;
                     atom->mLength = static_cast<std::size_t>(p - first);
                 }
-            } else if (p = first; !ReadAtom(p, end, line, !dropping, atom)) {
-                p = end;
-                break;
+            } else {
+                p = first;
+                if (!ReadAtom(p, end, line, !dropping, atom)) {
+                    p = end;
+                    break;
+                }
             }
             if (depth == 0) {
                 result = atom;
