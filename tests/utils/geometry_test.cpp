@@ -252,14 +252,14 @@ TEST(GeometryTest, InvertRotationRefusesANearlySingularBlock) {
 struct System {
     System(int rows, int cols, std::vector<float> values, std::vector<float> rhs)
         : m(rows), n(cols), a(std::move(values)), b(std::move(rhs)) {
-        for (int i = 0; i < m; ++i) rows_.push_back(a.data() + i * n);
+        for (int i = 0; i < m; ++i) mRowPointers.push_back(a.data() + i * n);
     }
-    const float* const* A() const { return rows_.data(); }
+    const float* const* A() const { return mRowPointers.data(); }
     int m, n;
     std::vector<float> a, b;
 
 private:
-    std::vector<const float*> rows_;
+    std::vector<const float*> mRowPointers;
 };
 
 struct SolveCase {
