@@ -1,7 +1,9 @@
 #include "oxygen/gamecontrolserver.h"
 
 #include "oxygen/agentaspect.h"
+#include "oxygen/controlaspect.h"
 #include "oxygen/effector.h"
+#include "oxygen/simulationserver.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 
@@ -57,6 +59,37 @@ boost::shared_ptr<AgentAspect> GameControlServer::GetAgentAspect(int id) const {
     return it == mAgents.end() ? boost::shared_ptr<AgentAspect>() : it->second;
 }
 
+void GameControlServer::GetAgentAspects(std::list<boost::shared_ptr<AgentAspect> >& out) const {
+    for (const auto& agent : mAgents) out.push_back(agent.second);
+}
+
+bool GameControlServer::InitControlAspect(const std::string& className) {
+    boost::shared_ptr<zeitgeist::Core> core = GetCore();
+    boost::shared_ptr<ControlAspect> aspect =
+        boost::dynamic_pointer_cast<ControlAspect>(core ? core->New(className) : nullptr);
+    if (!aspect || !core->Install(aspect, GetFullPath() + className)) {
+        GetLog()->Error() << "(GameControlServer) ERROR: cannot create control aspect '"
+                          << className << "'\n";
+        return false;
+    }
+    return true;
+}
+
+void GameControlServer::Update(float deltaTime) {
+    std::list<boost::shared_ptr<ControlAspect> > aspects;
+    ListChildrenSupportingClass<ControlAspect>(aspects, false);
+    for (const auto& aspect : aspects) aspect->Update(deltaTime);
+}
+
+bool GameControlServer::RequestQuit() {
+    boost::shared_ptr<zeitgeist::Core> core = GetCore();
+    boost::shared_ptr<SimulationServer> sim = boost::dynamic_pointer_cast<SimulationServer>(
+        core ? core->Get("/sys/server/simulation") : nullptr);
+    if (!sim) return false;
+    sim->Quit();
+    return true;
+}
+
 boost::shared_ptr<ActionObject::TList> GameControlServer::Parse(int id,
                                                                 const std::string& text) const {
     boost::shared_ptr<ActionObject::TList> actions(new ActionObject::TList());
@@ -91,9 +124,16 @@ FUNCTION(GameControlServer, initParser) {
     return in.GetSize() == 1 && in.GetValue(in.begin(), className) && obj->InitParser(className);
 }
 
+FUNCTION(GameControlServer, initControlAspect) {
+    std::string className;
+    return in.GetSize() == 1 && in.GetValue(in.begin(), className) &&
+           obj->InitControlAspect(className);
+}
+
 void CLASS(GameControlServer)::DefineClass() {
     AddBaseClass("zeitgeist/Node");
     DEFINE_FUNCTION(GameControlServer, initParser);
+    DEFINE_FUNCTION(GameControlServer, initControlAspect);
 }
 
 }  // namespace oxygen

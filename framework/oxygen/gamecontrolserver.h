@@ -1,6 +1,7 @@
 #ifndef OXYGEN_GAMECONTROLSERVER_H
 #define OXYGEN_GAMECONTROLSERVER_H
 
+#include <list>
 #include <map>
 #include <string>
 
@@ -15,8 +16,9 @@ class AgentAspect;
 
 /**
  * The game control server ("/sys/server/gamecontrol"): knows the in-process agents by number
- * (their aspects live at "/usr/scene/AgentAspect<id>") and turns their command texts into
- * actions with its parser, which a script chooses by class name.
+ * (their aspects live at "/usr/scene/AgentAspect<id>"), turns their command texts into actions
+ * with its parser, which a script chooses by class name, and updates its control aspects (its
+ * ControlAspect children, the rules of the simulated game) once per simulation step.
  */
 class GameControlServer : public zeitgeist::Node {
 public:
@@ -33,11 +35,25 @@ public:
     /** Removes the agent's aspect from the tree; false when the id is unknown. */
     bool AgentDisappear(int id);
     boost::shared_ptr<AgentAspect> GetAgentAspect(int id) const;
+    /** The number of connected agents. */
+    int GetAgentCount() const { return static_cast<int>(mAgents.size()); }
+    /** The aspects of the connected agents, by ascending id. */
+    void GetAgentAspects(std::list<boost::shared_ptr<AgentAspect> >& out) const;
 
     /** The actions of a command text for an agent: each predicate goes to the effector of the
         agent that takes it; a predicate without an effector is skipped. Never null; empty
         (logged) without agent or parser. */
     boost::shared_ptr<ActionObject::TList> Parse(int id, const std::string& text) const;
+
+    /** Creates a control aspect by class name as the child of that name; false (logged) when
+        the class yields no ControlAspect. */
+    bool InitControlAspect(const std::string& className);
+    /** The per-step update of every control aspect, in child order. */
+    void Update(float deltaTime);
+
+    /** Asks the simulation server ("/sys/server/simulation") to end the run after this cycle;
+        false without one. */
+    bool RequestQuit();
 
 private:
     boost::shared_ptr<BaseParser> mParser;

@@ -3,6 +3,7 @@
 #include "oxygen/actionobject.h"
 #include "oxygen/agentaspect.h"
 #include "oxygen/baseparser.h"
+#include "oxygen/controlaspect.h"
 #include "oxygen/effector.h"
 #include "oxygen/gamecontrolserver.h"
 #include "oxygen/perceptor.h"
@@ -14,19 +15,21 @@
 namespace oxygen {
 
 Oxygen::Oxygen(const boost::shared_ptr<zeitgeist::Core>& core) {
-    const std::string dir = "oxygen/";
-    core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(SceneServer)), dir);
-    core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(SceneImporter)), dir);
-    core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(SimulationServer)),
-                              dir);
-    core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(SimControlNode)), dir);
-    core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(AgentAspect)), dir);
-    core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(Effector)), dir);
-    core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(Perceptor)), dir);
-    core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(BaseParser)), dir);
-    core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(GameControlServer)),
-                              dir);
-    core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(ActionObject)), dir);
+    auto add = [&core](zeitgeist::Class* cls) {
+        core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(cls), "oxygen/");
+    };
+    // In the order of the framework's class list.
+    add(new CLASS(SceneServer));
+    add(new CLASS(SceneImporter));
+    add(new CLASS(SimulationServer));
+    add(new CLASS(SimControlNode));
+    add(new CLASS(AgentAspect));
+    add(new CLASS(Effector));
+    add(new CLASS(Perceptor));
+    add(new CLASS(BaseParser));
+    add(new CLASS(GameControlServer));
+    add(new CLASS(ControlAspect));
+    add(new CLASS(ActionObject));
 }
 
 }  // namespace oxygen

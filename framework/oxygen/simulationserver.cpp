@@ -63,6 +63,9 @@ void SimulationServer::StepPhysics() {
     if (mCycle == 0) return;
     boost::shared_ptr<SceneServer> scene = mSceneServer.get();
     if (scene) scene->Update(mSimStep);
+    // The rules of the game see the state after the physics of the step.
+    boost::shared_ptr<GameControlServer> gcs = mGameControlServer.get();
+    if (gcs) gcs->Update(mSimStep);
     mSimTime += mSimStep;
 }
 

@@ -20,8 +20,9 @@ class SimControlNode;
  * single-threaded run loop. Its control nodes are its SimControlNode children. Each cycle:
  * start, sense and act for every control node that is due (its own time at most 0.005 s ahead
  * of the simulation time; after act its time becomes simulation time + its step), then the
- * physics step and the time advance (from the second cycle on: in the first no time has passed
- * yet), then end for every node that is due.
+ * physics step (the scene's, then the game control server's control aspects) and the time
+ * advance, both from the second cycle on (in the first no time has passed yet), then end for
+ * every node that is due.
  */
 class SimulationServer : public zeitgeist::Node {
 public:

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "oxygen/agentaspect.h"
+#include "oxygen/controlaspect.h"
 #include "oxygen/effector.h"
 #include "oxygen/oxygen.h"
 #include "oxygen/perceptor.h"
 #include "oxygen/sceneimporter.h"
 #include "oxygen/sceneserver.h"
+#include "oxygen/simulationserver.h"
 #include "support/logcapture.h"
 #include "tempdir.h"
 #include "zeitgeist/fileserver.h"
@@ -105,14 +107,32 @@ public:
     boost::shared_ptr<zeitgeist::Node> lastRoot;
 };
 
+// Counts its steps; asks to end the run at its quitAt-th step.
+class StepCounter : public ControlAspect {
+public:
+    void Update(float deltaTime) override {
+        ++steps;
+        seconds += deltaTime;
+        if (steps == quitAt)
+            boost::dynamic_pointer_cast<GameControlServer>(GetParent())->RequestQuit();
+    }
+    int steps = 0;
+    float seconds = 0.0f;
+    int quitAt = -1;
+};
+
 DECLARE_CLASS(WordParser)
 DECLARE_CLASS(TestImporter)
+DECLARE_CLASS(StepCounter)
 
 void CLASS(WordParser)::DefineClass() {
     AddBaseClass("oxygen/BaseParser");
 }
 void CLASS(TestImporter)::DefineClass() {
     AddBaseClass("oxygen/SceneImporter");
+}
+void CLASS(StepCounter)::DefineClass() {
+    AddBaseClass("oxygen/ControlAspect");
 }
 
 class GameControlServerTest : public CoreFixture {
@@ -122,6 +142,8 @@ protected:
         Oxygen classes(mCore);
         mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(WordParser)), "/");
         mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(TestImporter)),
+                                   "/");
+        mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(StepCounter)),
                                    "/");
         mCore->GetFileServer()->SetResourcePrefix(mDir.Path());
         mGcs = boost::dynamic_pointer_cast<GameControlServer>(
@@ -173,6 +195,41 @@ TEST_F(GameControlServerTest, AgentsGetTheirAspectUnderTheScene) {
     EXPECT_FALSE(mGcs->GetAgentAspect(3));
     EXPECT_FALSE(mCore->Get("/usr/scene/AgentAspect3"));
     EXPECT_FALSE(mGcs->AgentDisappear(3));
+}
+
+TEST_F(GameControlServerTest, AgentsAreCountedAndListedById) {
+    EXPECT_EQ(mGcs->GetAgentCount(), 0);
+    mGcs->AgentConnect(7);
+    mGcs->AgentConnect(2);
+    EXPECT_EQ(mGcs->GetAgentCount(), 2);
+    std::list<boost::shared_ptr<AgentAspect> > aspects;
+    mGcs->GetAgentAspects(aspects);
+    ASSERT_EQ(aspects.size(), 2u);
+    EXPECT_EQ(aspects.front(), mGcs->GetAgentAspect(2));
+    EXPECT_EQ(aspects.back(), mGcs->GetAgentAspect(7));
+}
+
+TEST_F(GameControlServerTest, ControlAspectsRunInEveryPhysicsStepAndMayEndTheRun) {
+    ExpectErrorLine("cannot create control aspect 'oxygen/SceneServer'");
+    boost::shared_ptr<SimulationServer> sim = boost::dynamic_pointer_cast<SimulationServer>(
+        mCore->CreateNode("oxygen/SimulationServer", "/sys/server/simulation"));
+    ASSERT_TRUE(mCore->GetScriptServer()->Eval(
+        "get('/sys/server/gamecontrol').initControlAspect('StepCounter')"));
+    EXPECT_FALSE(mGcs->InitControlAspect("oxygen/SceneServer"));
+    boost::shared_ptr<StepCounter> counter =
+        boost::dynamic_pointer_cast<StepCounter>(mCore->Get("/sys/server/gamecontrol/StepCounter"));
+    ASSERT_TRUE(counter);
+
+    counter->quitAt = 3;
+    sim->Run(0, nullptr);
+    // No physics step in the first cycle; the quit request ends the run after its cycle.
+    EXPECT_EQ(sim->GetCycle(), 4);
+    EXPECT_EQ(counter->steps, 3);
+    EXPECT_FLOAT_EQ(counter->seconds, 0.06f);
+}
+
+TEST_F(GameControlServerTest, AQuitRequestNeedsASimulationServer) {
+    EXPECT_FALSE(mGcs->RequestQuit());
 }
 
 TEST_F(GameControlServerTest, TheParserIsChosenByClassName) {
@@ -268,9 +325,9 @@ TEST_F(GameControlServerTest, AnAspectWithoutSceneServerCannotImport) {
 }
 
 TEST_F(GameControlServerTest, FrameworkClassesAreRegisteredUnderOxygen) {
-    for (const char* name :
-         {"SceneServer", "SceneImporter", "SimulationServer", "SimControlNode", "AgentAspect",
-          "Effector", "Perceptor", "BaseParser", "GameControlServer", "ActionObject"}) {
+    for (const char* name : {"SceneServer", "SceneImporter", "SimulationServer", "SimControlNode",
+                             "AgentAspect", "Effector", "Perceptor", "BaseParser",
+                             "GameControlServer", "ControlAspect", "ActionObject"}) {
         EXPECT_TRUE(mCore->GetClass(std::string("oxygen/") + name)) << name;
     }
     // Abstract bases create nothing.

@@ -1,0 +1,9 @@
+#include "oxygen/controlaspect.h"
+
+namespace oxygen {
+
+void CLASS(ControlAspect)::DefineClass() {
+    AddBaseClass("zeitgeist/Leaf");
+}
+
+}  // namespace oxygen
