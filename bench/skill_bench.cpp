@@ -93,6 +93,7 @@ public:
         }
     }
     bool IsWalking() const { return mPhase == WP_WALKING; }
+    bool IsStopped() const { return mPhase == WP_STOPPED; }
 };
 
 void BM_WalkToCycle(benchmark::State& state) {
@@ -119,5 +120,28 @@ void BM_WalkToCycle(benchmark::State& state) {
     state.counters["bytes/cycle"] = static_cast<double>(bytes) / state.iterations();
 }
 BENCHMARK(BM_WalkToCycle);
+
+// The same cycle once the walk has stopped: no leg is solved, so this is the skill's own share
+// (angles, arms, head, world-model report, command text) of the cycle above.
+void BM_WalkToStoppedCycle(benchmark::State& state) {
+    Agent agent;
+    boost::shared_ptr<SettledWalkTo> walkTo(new SettledWalkTo());
+    agent.core->Install(walkTo, kDir + "walkto");
+    walkTo->SetParam(
+        boost::any(WalkToParam{0.2f, 3.0f, 0.0f, -0.2f, 1.0f, 0, false, -10.0f, 10.0f}));
+    agent.Cycle(*walkTo);
+    walkTo->MoveLegsToSolution(*agent.wm);
+    walkTo->mStopRequest = true;
+    agent.Cycle(*walkTo);
+    if (!walkTo->IsStopped()) {
+        state.SkipWithError("the walk did not stop");
+        return;
+    }
+    for (auto _ : state) {
+        const std::string text = agent.Cycle(*walkTo);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_WalkToStoppedCycle);
 
 }  // namespace
