@@ -1,6 +1,5 @@
 // Perception parsing and team-message reading: predicates of one message into the state.
 // The text comes from the network: every value is checked before it is stored.
-#include <cfloat>
 #include <cmath>
 #include <iostream>
 
@@ -21,10 +20,14 @@ const char* const kTeamName = "Korvanti";
 const int kDigitBase = 42;
 const int kDigitLimit = 84;
 
-// Reads the value at it as a float that fits single precision; advances on success only.
+// No reading of any unit (metres, degrees, newtons, seconds) comes near this; larger values
+// would overflow the sums and products that follow them into infinities.
+const double kReadingLimit = 1e6;
+
+// Reads the value at it as a plausible reading; advances on success only.
 bool ReadFloat(const ParameterList& list, ParameterList::TIterator& it, float& out) {
     double d = 0;
-    if (!list.GetValue(it, d) || !(std::fabs(d) <= FLT_MAX)) return false;
+    if (!list.GetValue(it, d) || !(std::fabs(d) <= kReadingLimit)) return false;
     out = static_cast<float>(d);
     ++it;
     return true;
