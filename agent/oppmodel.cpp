@@ -495,34 +495,26 @@ void OppModel::VoteRoles() {
 
 // ---------------------------------------------------------------- geometric queries
 
+namespace {
+// The pair of object ids for the own side: the first pair while playing left or before the
+// side is known, the second while playing right.
+void IdsBySide(TTeamIndex side, int left1, int left2, int right1, int right2, int& id1, int& id2) {
+    const bool right = side == TI_RIGHT;
+    id1 = right ? right1 : left1;
+    id2 = right ? right2 : left2;
+}
+}  // namespace
+
 void OppModel::GetOppGoalIds(int& id1, int& id2) const {
-    if (mWM->mTeamIndex == TI_RIGHT) {
-        id1 = OI_GOAL_2_L;
-        id2 = OI_GOAL_1_L;
-    } else {
-        id1 = OI_GOAL_1_R;
-        id2 = OI_GOAL_2_R;
-    }
+    IdsBySide(mWM->mTeamIndex, OI_GOAL_1_R, OI_GOAL_2_R, OI_GOAL_2_L, OI_GOAL_1_L, id1, id2);
 }
 
 void OppModel::GetOwnGoalIds(int& id1, int& id2) const {
-    if (mWM->mTeamIndex == TI_RIGHT) {
-        id1 = OI_GOAL_1_R;
-        id2 = OI_GOAL_2_R;
-    } else {
-        id1 = OI_GOAL_2_L;
-        id2 = OI_GOAL_1_L;
-    }
+    IdsBySide(mWM->mTeamIndex, OI_GOAL_2_L, OI_GOAL_1_L, OI_GOAL_1_R, OI_GOAL_2_R, id1, id2);
 }
 
 void OppModel::GetOppCornerIds(int& id1, int& id2) const {
-    if (mWM->mTeamIndex == TI_RIGHT) {
-        id1 = OI_FLAG_2_L;
-        id2 = OI_FLAG_1_L;
-    } else {
-        id1 = OI_FLAG_1_R;
-        id2 = OI_FLAG_2_R;
-    }
+    IdsBySide(mWM->mTeamIndex, OI_FLAG_1_R, OI_FLAG_2_R, OI_FLAG_2_L, OI_FLAG_1_L, id1, id2);
 }
 
 bool OppModel::IsOpponentClose() {
