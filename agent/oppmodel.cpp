@@ -58,7 +58,7 @@ const std::vector<uint16_t>& SearchOrder(int n) {
 }
 }  // namespace
 
-void AssignByBottleneck(const double cost[][kMaxAssignPlayers], int n, int roleOfPlayer[]) {
+void SolveBottleneckAssignment(const double cost[][kMaxAssignPlayers], int n, int roleOfPlayer[]) {
     static_assert(kMaxAssignPlayers <= 16, "role masks are kept in 16 bits");
     double best[kMaskCount];
     int pred[kMaskCount];
@@ -414,7 +414,7 @@ void OppModel::ComputeRoleDist() {
     }
 }
 
-void OppModel::AssignPlayers(const int* players, const int* roles, int n) {
+void OppModel::AssignByBottleneck(const int* players, const int* roles, int n) {
     double cost[kMaxAssignPlayers][kMaxAssignPlayers];
     for (int b = 0; b < n; ++b) {
         for (int i = 0; i < n; ++i) {
@@ -422,7 +422,7 @@ void OppModel::AssignPlayers(const int* players, const int* roles, int n) {
         }
     }
     int roleOfPlayer[kMaxAssignPlayers];
-    AssignByBottleneck(cost, n, roleOfPlayer);
+    SolveBottleneckAssignment(cost, n, roleOfPlayer);
     for (int b = 0; b < n; ++b) {
         mUnumRoles[players[b]] = roles[roleOfPlayer[b]];
     }
@@ -433,7 +433,7 @@ void OppModel::AssignRoles() {
     if (mCFUnum == 1) {
         static const int kPlayers[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
         static const int kRoles[] = {SFL, SFR, CDM, CAM, CBL, CBR, FF, GK, WFR, WFL};
-        AssignPlayers(kPlayers, kRoles, kMaxAssignPlayers);
+        AssignByBottleneck(kPlayers, kRoles, kMaxAssignPlayers);
         mUnumRoles[1] = CF;
     } else {
         static const int kRoles[] = {SFL, SFR, CDM, CAM, CBL, CBR, FF, WFL, WFR};
@@ -444,7 +444,7 @@ void OppModel::AssignRoles() {
                 players[n++] = u;
             }
         }
-        AssignPlayers(players, kRoles, n);
+        AssignByBottleneck(players, kRoles, n);
         mUnumRoles[mCFUnum] = CF;
         mUnumRoles[1] = GK;
     }

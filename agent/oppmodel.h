@@ -19,7 +19,7 @@ constexpr int kMaxAssignPlayers = 10;
 // cost[b][i] (player b on role i) is as small as possible, breadth-first over role
 // subsets; among equal optima the first predecessor found stays. roleOfPlayer[b]
 // receives the role index of player b. n must be 0..kMaxAssignPlayers.
-void AssignByBottleneck(const double cost[][kMaxAssignPlayers], int n, int roleOfPlayer[]);
+void SolveBottleneckAssignment(const double cost[][kMaxAssignPlayers], int n, int roleOfPlayer[]);
 
 // The agent's model of its own team (roles, home positions) and of the opponents.
 class OppModel : public zeitgeist::Leaf {
@@ -64,6 +64,8 @@ public:
     void ChooseCF();
     void ComputeRoleDist();
     void AssignRoles();
+    // Places players[0..n-1] on roles[0..n-1] (TRole) by the bottleneck search.
+    void AssignByBottleneck(const int* players, const int* roles, int n);
     void VoteRoles();
 
     // the agent's world model; bound by OnLink, released by OnUnlink
@@ -87,7 +89,6 @@ public:
     int mBallToGoalCount = 0;
 
 private:
-    void AssignPlayers(const int* players, const int* roles, int n);
     int PickByVote(const float* votes, int count, int fallback) const;
 };
 

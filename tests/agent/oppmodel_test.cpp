@@ -35,19 +35,19 @@ double BruteForceBottleneck(const double cost[][kMaxAssignPlayers], int n) {
     return best;
 }
 
-TEST(AssignByBottleneck, EqualCostsKeepTheListOrder) {
+TEST(SolveBottleneckAssignment, EqualCostsKeepTheListOrder) {
     double cost[kMaxAssignPlayers][kMaxAssignPlayers];
     for (auto& row : cost) {
         std::fill(row, row + kMaxAssignPlayers, 3.0);
     }
     int roles[kMaxAssignPlayers];
-    AssignByBottleneck(cost, kMaxAssignPlayers, roles);
+    SolveBottleneckAssignment(cost, kMaxAssignPlayers, roles);
     for (int b = 0; b < kMaxAssignPlayers; ++b) {
         EXPECT_EQ(roles[b], b);
     }
 }
 
-TEST(AssignByBottleneck, FindsTheSmallestLargestCostAndAPermutation) {
+TEST(SolveBottleneckAssignment, FindsTheSmallestLargestCostAndAPermutation) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> dist(0.0, 20.0);
     for (int n = 1; n <= 8; ++n) {
@@ -59,7 +59,7 @@ TEST(AssignByBottleneck, FindsTheSmallestLargestCostAndAPermutation) {
                 }
             }
             int roles[kMaxAssignPlayers];
-            AssignByBottleneck(cost, n, roles);
+            SolveBottleneckAssignment(cost, n, roles);
             bool used[kMaxAssignPlayers] = {};
             double worst = 0.0;
             for (int b = 0; b < n; ++b) {
@@ -74,11 +74,11 @@ TEST(AssignByBottleneck, FindsTheSmallestLargestCostAndAPermutation) {
     }
 }
 
-TEST(AssignByBottleneck, AvoidsTheGreedyTrap) {
+TEST(SolveBottleneckAssignment, AvoidsTheGreedyTrap) {
     // Greedy would give player 0 role 0 (cost 1) and leave player 1 with cost 9.
     double cost[kMaxAssignPlayers][kMaxAssignPlayers] = {{1.0, 2.0}, {2.0, 9.0}};
     int roles[kMaxAssignPlayers];
-    AssignByBottleneck(cost, 2, roles);
+    SolveBottleneckAssignment(cost, 2, roles);
     EXPECT_EQ(roles[0], 1);
     EXPECT_EQ(roles[1], 0);
 }
