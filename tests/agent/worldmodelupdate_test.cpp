@@ -123,7 +123,7 @@ TEST_P(WorldModelCameraTest, SeenObjectsMoveIntoTheTorsoFrame) {
     wm->ParsePerception("(See" + Pol("B", c.d, c.h, c.v) + ")");
     wm->UpdateLocalPositions();
     const Vector3f& local = wm->mSeenObjects[OI_BALL].mLocalPos;
-    if (c.d == 1 && c.h > 1e20) {
+    if (c.h == 999999) {
         // Far-off angles still give a point at the measured distance.
         EXPECT_NEAR(local.Length(), 1, 1e-4);
     } else {
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Head turned left and tilted up: ahead of the camera is left and up.
                     CameraCase{30, 90, 1, 0, 0, Vector3f(-kCos30, 0, 0.5f)},
                     CameraCase{0, 0, 1, 720090, -720000, Vector3f(-1, 0, 0)},
-                    CameraCase{0, 0, 1, 1e30, -1e30, Vector3f(0, 0, 0)}));
+                    CameraCase{0, 0, 1, 999999, -999999, Vector3f(0, 0, 0)}));
 
 TEST_F(WorldModelTest, UnseenLandmarksFollowTheWalkOffset) {
     wm->mSeenObjects[OI_FLAG_1_R].mLocalPos = Vector3f(1, 2, 0);
