@@ -107,7 +107,7 @@ private:
         }
 
     private:
-        static constexpr std::size_t kInlineBytes = 8192;
+        static constexpr std::size_t kInlineBytes = 16384;
         void* AllocateFromBlocks(std::size_t bytes);
 
         alignas(Element) unsigned char mInline[kInlineBytes];
