@@ -18,6 +18,7 @@ public:
     using Walk::mStepCycle;
     using Walk::mStepTime;
     using WalkTo::AcceleratedStep;
+    using WalkTo::mArriving;
     using WalkTo::mDone;
     using WalkTo::mFacingAngle;
     using WalkTo::mFacingDir;
@@ -377,6 +378,38 @@ TEST_F(AnglePlanTest, ReversingDirectionPausesWithAnAdjustStep) {
     EXPECT_EQ(mWalk->mStepKind, SK_ADJUST);
     EXPECT_EQ(mWalk->mTargetInFrame.x(), 0.001f);
     EXPECT_EQ(mWalk->mPlanTurn, 0.0f);
+}
+
+TEST_F(AnglePlanTest, StopRequestAtSpeedSlowsDownBeforeEnding) {
+    Place(0.0f, 0.0f, 0.0f);
+    mWalk->SetParam(boost::any(WalkToParam{5.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0, true, 0.0f, 0.0f}));
+    // walking forward, each plan counts the speed up
+    int cycle = 0;
+    while (cycle < 200 && mWalk->mSpeedCount < 3.0f) {
+        Step();
+        ++cycle;
+    }
+    ASSERT_EQ(mWalk->mStepKind, SK_FORWARD);
+    ASSERT_EQ(mWalk->mSpeedCount, 3.0f);
+    mWalk->mStopRequest = true;
+    std::vector<float> counts;
+    while (cycle < 400 && !mWalk->mDone) {
+        const int plannedStep = mWalk->mLastPlanStep;
+        Step();
+        ++cycle;
+        if (mWalk->mLastPlanStep != plannedStep) counts.push_back(mWalk->mSpeedCount);
+    }
+    // each plan after the request slows down by one count; the plan that finds the count at 0
+    // ends the walk (and, no longer arriving, counts up once more)
+    ASSERT_TRUE(mWalk->mDone);
+    EXPECT_EQ(counts, (std::vector<float>{2.0f, 1.0f, 0.0f, 1.0f}));
+    EXPECT_FALSE(mWalk->IsFinished());
+    while (cycle < 400 && !mWalk->IsFinished()) {
+        Step();
+        ++cycle;
+    }
+    EXPECT_TRUE(mWalk->IsFinished());
+    EXPECT_EQ(mWalk->mPhase, WP_STOPPED);
 }
 
 class MissingTrajectoryTest : public WalkTest {
