@@ -172,6 +172,26 @@ TEST(SexpTest, LargeExpressionsOutgrowTheFirstBlock) {
     EXPECT_EQ(cont.Next(), nullptr);
 }
 
+TEST(SexpTest, KeptBlocksServeTheNextLargeExpression) {
+    // The second expression needs more and larger blocks than the first one left behind.
+    auto big = [](int atoms, std::size_t escapedLength) {
+        std::string text = "(x";
+        for (int i = 0; i < atoms; ++i) text += " a";
+        return text + " " + std::string(escapedLength, 'y') + "\\\\)";
+    };
+    const std::string text = big(3000, 20000) + big(6000, 60000);
+    sexp::Continuation cont(text);
+    for (const std::size_t expected : {20001u, 60001u}) {
+        const sexp::Element* list = cont.Next();
+        ASSERT_NE(list, nullptr);
+        const sexp::Element* last = list->First();
+        while (last->Next() != nullptr) last = last->Next();
+        EXPECT_EQ(last->Text().size(), expected);
+        EXPECT_EQ(last->Text().back(), '\\');
+    }
+    EXPECT_EQ(cont.Next(), nullptr);
+}
+
 TEST(SexpTest, NullTextReadsAsEmpty) {
     sexp::Continuation cont(nullptr, 10);
     EXPECT_EQ(cont.Next(), nullptr);
