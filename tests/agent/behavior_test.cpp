@@ -424,3 +424,73 @@ TEST_F(BehaviorTest, ScriptsReachTheBehaviourFunctionsFromRuby) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PlayModeCase {
+    const char* name;
+    int playMode;
+    int unum;
+    int formation;
+    const char* action;
+};
+
+class PlayModeTest : public BehaviorTest, public ::testing::WithParamInterface<PlayModeCase> {};
+
+TEST_P(PlayModeTest, HandlerSetsTheFormationAndTakesItsDecision) {
+    const PlayModeCase& c = GetParam();
+    mWM->mUnum = c.unum;
+    PlaceAgent(-5.0f, 3.0f);
+    PlaceBall(0.0f, 0.0f);
+    CreateBehavior(CH_GAME);
+    mWM->mPlayMode = c.playMode;
+    mBehavior->DecideByPlayMode();
+    EXPECT_EQ(mBehavior->mFormationType, c.formation);
+    EXPECT_EQ(mBehavior->mNextAction, c.action);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PlayModeTest,
+    ::testing::Values(PlayModeCase{"BeforeKickOff", PM_BEFORE_KICK_OFF, 3, FT_KICKOFF, "keeppos"},
+                      PlayModeCase{"OwnKickOffCentreForward", PM_KICK_OFF_LEFT, 2, FT_PLAYON,
+                                   "walkto"},
+                      PlayModeCase{"OwnKickOffOthers", PM_KICK_OFF_LEFT, 3, FT_PLAYON, "keeppos"},
+                      PlayModeCase{"OppKickOff", PM_KICK_OFF_RIGHT, 2, FT_KICKOFF, "keeppos"},
+                      PlayModeCase{"PlayOn", PM_PLAY_ON, 3, FT_PLAYON, "walkto"},
+                      PlayModeCase{"OwnKickIn", PM_KICK_IN_LEFT, 3, FT_OWN_KICKIN, "walkto"},
+                      PlayModeCase{"OppKickIn", PM_KICK_IN_RIGHT, 3, FT_OPP_KICKIN, "walkto"},
+                      PlayModeCase{"OwnCorner", PM_CORNER_KICK_LEFT, 3, FT_OWN_CORNER, "walkto"},
+                      PlayModeCase{"OppCorner", PM_CORNER_KICK_RIGHT, 3, FT_OPP_CORNER, "walkto"},
+                      PlayModeCase{"OppGoalKick", PM_GOAL_KICK_RIGHT, 3, FT_OPP_GOALKICK, "walkto"},
+                      PlayModeCase{"Offside", PM_OFFSIDE_RIGHT, 3, FT_PLAYON, "walkto"},
+                      PlayModeCase{"GameOver", PM_GAME_OVER, 3, FT_PLAYON, "walkto"},
+                      PlayModeCase{"AfterGoal", PM_GOAL_RIGHT, 3, FT_KICKOFF, "keeppos"},
+                      PlayModeCase{"FreeKick", PM_FREE_KICK_LEFT, 3, FT_PLAYON, "walkto"},
+                      PlayModeCase{"Unknown", PM_UNKNOWN, 3, FT_KICKOFF, "keeppos"}),
+    [](const ::testing::TestParamInfo<PlayModeCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(BehaviorTest, TestModesDecideNothingBeforeTheirStart) {
+    CreateBehavior(CH_ATTACK);
+    mWM->mPlayMode = PM_PLAY_ON;
+    PlaceBall(1.0f, 0.0f);
+    Start();
+    ExpectErrorLine("(Behavior) ERROR:  not found");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Think(), "") << "cycle " << i;
+    EXPECT_EQ(mBehavior->mNextAction, "");
+    Think();  // the world model has now counted 21 cycles
+    EXPECT_EQ(mBehavior->mNextAction, "walkto");
+}
+
+TEST_F(BehaviorTest, WalkModeBeamsBeforeKickOffAndThenWalksToTheFixedTarget) {
+    PlaceAgent(3.0f, 3.0f);
+    CreateBehavior(CH_WALK);
+    mWM->mPlayMode = PM_BEFORE_KICK_OFF;
+    Start();
+    ExpectErrorLine("(Behavior) ERROR:  not found");
+    EXPECT_EQ(Think(), "(beam -5 0 0)");
+    EXPECT_EQ(mBehavior->mNextAction, "");
+}
+
+}  // namespace
