@@ -42,7 +42,8 @@ public:
     // Solved leg angles in degrees, by TJointId.
     float Solved(int id) const {
         const bool left = (id % 2) != 0;
-        const float rad = (left ? mLeftLegAngles : mRightLegAngles)[(id - (left ? 11 : 12)) / 2];
+        const float* angles = left ? mLeftLegAngles : mRightLegAngles;
+        const float rad = angles[(id - (left ? 11 : 12)) / 2];
         return static_cast<float>(rad * 180.0 / M_PI);
     }
     float Vel(int id) const { return mJointVel[id]; }
