@@ -8,6 +8,7 @@
 #include "skill/keeppos.h"
 #include "skillfixture.h"
 #include "zeitgeist/class.h"
+#include "zeitgeist/scriptserver.h"
 
 namespace skill_test {
 namespace {
@@ -219,6 +220,26 @@ TEST_F(ActionTest, ScriptFunctionReadsTheAngleOfDerivedSkills) {
     zeitgeist::ParameterList outside;
     outside.AddValue(23);
     EXPECT_EQ(call(outside), -1000.0f);
+}
+
+TEST_F(ActionTest, ScriptFunctionWorksFromRuby) {
+    mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(Action)), "korvan/");
+    mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(KeepPos)), "korvan/");
+    auto keep =
+        boost::dynamic_pointer_cast<KeepPos>(mCore->CreateNode("korvan/KeepPos", kDir + "keeppos"));
+    ASSERT_TRUE(keep);
+    SetJoint(20, 12.25f);
+    Cycle(*keep);
+    const boost::shared_ptr<zeitgeist::ScriptServer> script = mCore->GetScriptServer();
+    ASSERT_TRUE(
+        script->Eval("k = get('/sys/server/korvan1/keeppos'); "
+                     "setVar('Skill.Angle', k.getCurrentJointAngle(20)); "
+                     "setVar('Skill.Outside', k.getCurrentJointAngle(0))"));
+    float angle = 0.0f;
+    EXPECT_TRUE(script->GetVariable("Skill.Angle", angle));
+    EXPECT_EQ(angle, 12.25f);
+    EXPECT_TRUE(script->GetVariable("Skill.Outside", angle));
+    EXPECT_EQ(angle, -1000.0f);
 }
 
 TEST_F(ActionTest, UnlinkReleasesTheWorldModel) {
