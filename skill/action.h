@@ -1,13 +1,6 @@
 #ifndef KORVANTI_SKILL_ACTION_H
 #define KORVANTI_SKILL_ACTION_H
 
-#include <salt/matrix.h>
-#include <salt/vector.h>
-#include <zeitgeist/class.h>
-#include <zeitgeist/core.h>
-#include <zeitgeist/leaf.h>
-#include <zeitgeist/logserver.h>
-
 #include <boost/any.hpp>
 #include <boost/shared_ptr.hpp>
 #include <cmath>
@@ -15,6 +8,13 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "salt/matrix.h"
+#include "salt/vector.h"
+#include "zeitgeist/class.h"
+#include "zeitgeist/core.h"
+#include "zeitgeist/leaf.h"
+#include "zeitgeist/logserver.h"
 
 class WorldModel;
 class OppModel;

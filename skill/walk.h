@@ -1,9 +1,8 @@
 #ifndef KORVANTI_SKILL_WALK_H
 #define KORVANTI_SKILL_WALK_H
 
-#include <zeitgeist/cachedpath.h>
-
 #include "skill/action.h"
+#include "zeitgeist/cachedpath.h"
 
 class Trajectory;
 
