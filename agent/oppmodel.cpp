@@ -34,22 +34,28 @@ Vector2f Polar(float r, float thetaDeg) {
 
 // Role masks of n roles in the order a breadth-first search from the empty mask meets them
 // (successors by ascending role); the order depends on n only, so it is built once per n.
-const std::vector<uint16_t>& SearchOrder(int n) {
-    static std::vector<uint16_t> orders[kMaxAssignPlayers + 1];
-    std::vector<uint16_t>& order = orders[n];
+struct SearchStep {
+    uint16_t mask;   // roles taken
+    uint8_t placed;  // players placed so far: the number of roles in the mask
+};
+
+const std::vector<SearchStep>& SearchOrder(int n) {
+    static std::vector<SearchStep> orders[kMaxAssignPlayers + 1];
+    std::vector<SearchStep>& order = orders[n];
     if (order.empty()) {
         const int masks = 1 << n;
         std::vector<bool> visited(masks, false);
         order.reserve(masks);
-        order.push_back(0);
+        order.push_back(SearchStep{0, 0});
         visited[0] = true;
         for (size_t head = 0; head < order.size(); ++head) {
-            const int a = order[head];
+            const SearchStep a = order[head];
             for (int i = 0; i < n; ++i) {
-                const int m = a | (1 << i);
+                const int m = a.mask | (1 << i);
                 if (!visited[m]) {
                     visited[m] = true;
-                    order.push_back(static_cast<uint16_t>(m));
+                    order.push_back(
+                        SearchStep{static_cast<uint16_t>(m), static_cast<uint8_t>(a.placed + 1)});
                 }
             }
         }
@@ -72,15 +78,17 @@ void SolveBottleneckAssignment(const double cost[][kMaxAssignPlayers], int n, in
 
     // Masks are relaxed in search order, so every mask with k roles is final before one with
     // k + 1 is taken, and among equal costs the predecessor met first stays.
-    for (const uint16_t a : SearchOrder(n)) {
-        const double* row = cost[__builtin_popcount(a)];
+    for (const SearchStep& step : SearchOrder(n)) {
+        const int a = step.mask;
+        const double* row = cost[step.placed];
         const double base = best[a];
         for (unsigned free = full & ~a; free != 0; free &= free - 1) {
             const int i = __builtin_ctz(free);
             const int m = a | (1 << i);
             const double x = std::max(row[i], base);
-            const bool better = best[m] > x;
-            best[m] = better ? x : best[m];
+            const double old = best[m];
+            const bool better = x < old;
+            best[m] = better ? x : old;
             pred[m] = better ? a : pred[m];
         }
     }
