@@ -107,6 +107,30 @@ void GetUp::ArmPose() {
                 {10, 0, 100}});
 }
 
+void GetUp::StandIntoStance(float shoulder, float speed) {
+    // the last stage of a sequence: the lying one stands up at twice the upright one's speed
+    MoveJoints({{3, shoulder, 100},
+                {4, shoulder, 100},
+                {5, 0, 100},
+                {6, 0, 100},
+                {7, 0, 100},
+                {8, 0, 100},
+                {9, 0, 100},
+                {10, 0, 100},
+                {11, 0, speed * 7.446f},
+                {12, 0, speed * 7.446f},
+                {13, 0, speed * 5.636f},
+                {14, 0, speed * 5.636f},
+                {15, 39.5973f, speed * 9.392539f},
+                {16, 39.5973f, speed * 9.392539f},
+                {17, -65.2445f, speed * 5.339101f},
+                {18, -65.2445f, speed * 5.339101f},
+                {19, 35.6472f, speed * 1.90056f},
+                {20, 35.6472f, speed * 1.90056f},
+                {21, 0, speed * 8.394f},
+                {22, 0, speed * 8.394f}});
+}
+
 void GetUp::PlayFinalStand() {
     MoveHead(false, OI_BALL);
     // feet without load: the robot is not on its feet, start the upright sequence again
@@ -116,26 +140,7 @@ void GetUp::PlayFinalStand() {
         mStageCycles = 0;
         return;
     }
-    MoveJoints({{3, -30, 100},
-                {4, -30, 100},
-                {5, 0, 100},
-                {6, 0, 100},
-                {7, 0, 100},
-                {8, 0, 100},
-                {9, 0, 100},
-                {10, 0, 100},
-                {11, 0, 7.446f},
-                {12, 0, 7.446f},
-                {13, 0, 5.636f},
-                {14, 0, 5.636f},
-                {15, 39.5973f, 9.392539f},
-                {16, 39.5973f, 9.392539f},
-                {17, -65.2445f, 5.339101f},
-                {18, -65.2445f, 5.339101f},
-                {19, 35.6472f, 1.90056f},
-                {20, 35.6472f, 1.90056f},
-                {21, 0, 8.394f},
-                {22, 0, 8.394f}});
+    StandIntoStance(-30.0f, 1.0f);
 }
 
 void GetUp::PlayStage() {
@@ -151,12 +156,35 @@ void GetUp::PlayStage() {
                         {18, 0, 17},  {19, 0, 17},   {20, 0, 17},   {21, 0, 17},   {22, 0, 17}});
             break;
         case 5:
-            MoveJoints({{3, -20, 10},     {4, -20, 10},     {5, 0, 100},      {6, 0, 100},
-                        {7, 0, 100},      {8, 0, 100},      {9, 0, 100},      {10, 0, 100},
-                        {11, -57, 100},   {12, -57, 100},   {13, 26.4f, 100}, {14, -26.4f, 100},
-                        {15, 98.5f, 100}, {16, 98.5f, 100}, {17, -113, 100},  {18, -113, 100},
-                        {19, 36.6f, 100}, {20, 36.6f, 100}, {21, -45, 100},   {22, 45, 100}});
+        case 8: {
+            // the same crouch on hands and knees; the lying sequence then sets its arm pose
+            const float shoulder = (mStage == 5) ? -20.0f : 0.0f;
+            const float shoulderSpeed = (mStage == 5) ? 10.0f : 100.0f;
+            MoveJoints({{3, shoulder, shoulderSpeed},
+                        {4, shoulder, shoulderSpeed},
+                        {5, 0, 100},
+                        {6, 0, 100},
+                        {7, 0, 100},
+                        {8, 0, 100},
+                        {9, 0, 100},
+                        {10, 0, 100},
+                        {11, -57, 100},
+                        {12, -57, 100},
+                        {13, 26.4f, 100},
+                        {14, -26.4f, 100},
+                        {15, 98.5f, 100},
+                        {16, 98.5f, 100},
+                        {17, -113, 100},
+                        {18, -113, 100},
+                        {19, 36.6f, 100},
+                        {20, 36.6f, 100},
+                        {21, -45, 100},
+                        {22, 45, 100}});
+            if (mStage == 8) {
+                ArmPose();
+            }
             break;
+        }
         case 6:
         case 9: {
             // the same half-risen pose, slowly in the upright sequence
@@ -171,36 +199,9 @@ void GetUp::PlayStage() {
         case 7:
             PlayFinalStand();
             break;
-        case 8:
-            MoveJoints({{3, 0, 100},      {4, 0, 100},      {5, 0, 100},      {6, 0, 100},
-                        {7, 0, 100},      {8, 0, 100},      {9, 0, 100},      {10, 0, 100},
-                        {11, -57, 100},   {12, -57, 100},   {13, 26.4f, 100}, {14, -26.4f, 100},
-                        {15, 98.5f, 100}, {16, 98.5f, 100}, {17, -113, 100},  {18, -113, 100},
-                        {19, 36.6f, 100}, {20, 36.6f, 100}, {21, -45, 100},   {22, 45, 100}});
-            ArmPose();
-            break;
         case 10:
             MoveHead(false, OI_BALL);
-            MoveJoints({{3, -10, 100},
-                        {4, -10, 100},
-                        {5, 0, 100},
-                        {6, 0, 100},
-                        {7, 0, 100},
-                        {8, 0, 100},
-                        {9, 0, 100},
-                        {10, 0, 100},
-                        {11, 0, 14.892f},
-                        {12, 0, 14.892f},
-                        {13, 0, 11.272f},
-                        {14, 0, 11.272f},
-                        {15, 39.5973f, 18.785078f},
-                        {16, 39.5973f, 18.785078f},
-                        {17, -65.2445f, 10.678202f},
-                        {18, -65.2445f, 10.678202f},
-                        {19, 35.6472f, 3.80112f},
-                        {20, 35.6472f, 3.80112f},
-                        {21, 0, 16.788f},
-                        {22, 0, 16.788f}});
+            StandIntoStance(-10.0f, 2.0f);
             break;
         case 11:
             MoveJoint(3, -90, 100);

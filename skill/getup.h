@@ -29,6 +29,8 @@ private:
     void PlayStage();
     void LegsToZero();
     void ArmPose();
+    // Arms at the shoulder angle, legs toward the stance at speed times the final stage's limits.
+    void StandIntoStance(float shoulder, float speed);
     void PlayFinalStand();
 };
 

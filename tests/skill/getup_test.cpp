@@ -70,6 +70,47 @@ INSTANTIATE_TEST_SUITE_P(
                       Sequence{-9.9f, {{0, 1}, {2, 2}, {4, 26}, {5, 66}, {6, 111}, {7, 117}}, 139},
                       Sequence{0.0f, {{0, 1}, {2, 2}, {4, 26}, {5, 66}, {6, 111}, {7, 117}}, 139}));
 
+// The crouch on hands and knees from a robot with every joint at 0: in the upright sequence
+// (stage 5, shoulders limited to 10 degrees) and in the lying one (stage 8, its arm pose).
+TEST_F(GetUpTest, CrouchTextOfBothSequences) {
+    const std::string legs =
+        "(lle1 -9.948)(rle1 -9.948)(lle2 4.607)(rle2 -4.607)(lle3 17.191)(rle3 17.191)"
+        "(lle4 -17.453)(rle4 -17.453)(lle5 6.387)(rle5 6.387)(lle6 -7.853)(rle6 7.853)";
+    const std::string rest = "(lae2 0)(rae2 0)(lae3 0)(rae3 0)(lae4 0)(rae4 0)(he2 0)(he1 -0)";
+    SetBodyRoll(-30.0f);
+    mSkill->SetParam(boost::any());
+    EXPECT_EQ(Cycle(*mSkill), legs + "(lae1 -2.617)(rae1 -2.617)" + rest);
+    SetBodyRoll(0.0f);
+    mSkill->SetParam(boost::any());
+    std::string text;
+    for (int cycle = 1; cycle <= 66; ++cycle) text = Cycle(*mSkill);
+    ASSERT_EQ(mSkill->mStage, 5);
+    EXPECT_EQ(text, legs + "(lae1 -1.745)(rae1 -1.745)" + rest);
+}
+
+// The last stage stands up into the crouched stance; the lying sequence does it at twice the
+// speed limits of the upright one, with the shoulders at -10 instead of -30.
+TEST_F(GetUpTest, StandTextOfBothSequences) {
+    const auto legsAndShoulders = [](const std::string& text) {
+        return text.substr(0, text.find("(lae2"));
+    };
+    SetBodyRoll(-30.0f);
+    mSkill->SetParam(boost::any());
+    std::string text;
+    for (int cycle = 1; cycle <= 60; ++cycle) text = Cycle(*mSkill);
+    ASSERT_EQ(mSkill->mStage, 10);
+    EXPECT_EQ(legsAndShoulders(text),
+              "(lle1 0)(rle1 0)(lle2 0)(rle2 0)(lle3 3.278)(rle3 3.278)(lle4 -1.863)(rle4 -1.863)"
+              "(lle5 0.663)(rle5 0.663)(lle6 0)(rle6 0)(lae1 -1.745)(rae1 -1.745)");
+    SetBodyRoll(0.0f);
+    mSkill->SetParam(boost::any());
+    for (int cycle = 1; cycle <= 117; ++cycle) text = Cycle(*mSkill);
+    ASSERT_EQ(mSkill->mStage, 7);
+    EXPECT_EQ(legsAndShoulders(text),
+              "(lle1 0)(rle1 0)(lle2 0)(rle2 0)(lle3 1.639)(rle3 1.639)(lle4 -0.931)(rle4 -0.931)"
+              "(lle5 0.331)(rle5 0.331)(lle6 0)(rle6 0)(lae1 -5.235)(rae1 -5.235)");
+}
+
 TEST_F(GetUpTest, StageCyclesCountUpAndRestartOnChange) {
     SetBodyRoll(-30.0f);
     mSkill->SetParam(boost::any());
