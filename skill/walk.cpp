@@ -157,7 +157,8 @@ void Walk::StopStep(Trajectory& trajectory) {
 bool Walk::IsReadyToStart() {
     const boost::shared_ptr<Trajectory> trajectory = GetTrajectory();
     if (!trajectory) {
-        return false;
+        // without a trajectory there is no pose to wait for, so a stop is not held up
+        return true;
     }
     trajectory->getStartTrajectoryMatrix(mHipMatrix, mFootMatrix, mOtherFootMatrix, true, 0.0f);
     if (!SolveLegIK(mHipMatrix, mFootMatrix, true) ||
@@ -170,20 +171,21 @@ bool Walk::IsReadyToStart() {
            std::fabs(mJointAngle[18] - rightKnee) < 1.5;
 }
 
+// Without a trajectory no step is under way, so each of these tests counts as done.
 bool Walk::IsStartStepDone() const {
     const boost::shared_ptr<Trajectory> trajectory = GetTrajectory();
-    return trajectory && mStepCycle >= ToCycles(trajectory->mStartPeriod);
+    return !trajectory || mStepCycle >= ToCycles(trajectory->mStartPeriod);
 }
 
 bool Walk::IsStepDone() const {
     const boost::shared_ptr<Trajectory> trajectory = GetTrajectory();
-    return trajectory &&
+    return !trajectory ||
            static_cast<float>(mStepCycle) >= 2 * ToCycles(trajectory->mStepPeriod) - 1;
 }
 
 bool Walk::IsStopDone() const {
     const boost::shared_ptr<Trajectory> trajectory = GetTrajectory();
-    return trajectory &&
+    return !trajectory ||
            mStepCycle >= ToCycles(trajectory->mEndPeriod + trajectory->mDoubleSupport);
 }
 

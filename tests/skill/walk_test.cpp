@@ -435,5 +435,16 @@ TEST_F(MissingTrajectoryTest, LegsStayStillAndEveryStepReportsIt) {
     EXPECT_GE(mErrors->Lines().size(), 4u);
 }
 
+TEST_F(MissingTrajectoryTest, StopRequestStillEndsTheWalk) {
+    ExpectErrorLine("(Walk) ERROR: Trajectory");
+    mWalk->SetParam(boost::any(LocalTarget(0.0f, 1.0f)));
+    Step();
+    mWalk->mStopRequest = true;
+    Step();
+    EXPECT_EQ(mWalk->mPhase, WP_STOPPED);
+    Step();
+    EXPECT_TRUE(mWalk->IsFinished());
+}
+
 }  // namespace
 }  // namespace skill_test
