@@ -134,9 +134,18 @@ void WorldModel::UpdateUnseenObjects() {
     const float a = static_cast<float>(mWalkOffset.z() * 0.0174532);
     const float ca = std::cos(a), sa = std::sin(a);
 
+    // One ordered pass finds (or creates) every record, instead of a map search per object.
+    SeenObject* objects[OI_COUNT];
+    auto it = mSeenObjects.lower_bound(0);
+    for (int k = 0; k < OI_COUNT; ++k, ++it) {
+        if (it == mSeenObjects.end() || it->first != k)
+            it = mSeenObjects.emplace_hint(it, k, SeenObject());
+        objects[k] = &it->second;
+    }
+
     for (int k = 0; k < OI_COUNT; ++k) {
         if (mSeen[k]) continue;
-        SeenObject& obj = mSeenObjects[k];
+        SeenObject& obj = *objects[k];
         if (k <= OI_BALL) {
             if (seenLandmarks >= 2) {
                 obj.mLocalPos = GlobalToLocal3(obj.mGlobalPos);
@@ -154,13 +163,13 @@ void WorldModel::UpdateUnseenObjects() {
         bool copied = false;
         for (int part = base; part < base + PP_COUNT; ++part) {
             if (mSeen[part]) {
-                obj = mSeenObjects[part];
+                obj = *objects[part];
                 copied = true;
                 break;
             }
         }
         if (!copied) {
-            obj.mGlobalPos = mSeenObjects[base].mGlobalPos;
+            obj.mGlobalPos = objects[base]->mGlobalPos;
             obj.mLocalPos = GlobalToLocal3(obj.mGlobalPos);
         }
     }
