@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs fuzz targets of a build for a bounded time each, seeded from their corpus directories
-# (fuzz/corpus/<name>/) and from real server traffic.
+# Runs fuzz targets of a build side by side, each for a bounded time, seeded from their corpus
+# directories (fuzz/corpus/<name>/) and from real server traffic.
 # Usage: tools/run-fuzzers.sh <build dir> <seconds per target> <target>...
 set -euo pipefail
 build="$1"
@@ -15,6 +15,7 @@ if [ -f "$frames" ]; then
     sh "$root/fuzz/make_corpus.sh" "$frames" "$seeds" >/dev/null
 fi
 
+pids=()
 for target in "$@"; do
     name="${target#fuzz_}"
     work="$root/fuzz/corpus-run/$name"
@@ -23,13 +24,22 @@ for target in "$@"; do
     if [ -d "$root/fuzz/corpus/$name" ]; then
         corpora+=("$root/fuzz/corpus/$name")
     fi
-    log="$build/$target.log"
-    echo "fuzzing $name for $seconds s (log: $log)"
-    if ! "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
-        "${corpora[@]}" >"$log" 2>&1; then
-        tail -n 60 "$log"
-        echo "fuzz target $name failed"
-        exit 1
-    fi
-    tail -n 8 "$log"
+    echo "fuzzing $name for $seconds s (log: $build/$target.log)"
+    "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+        "${corpora[@]}" >"$build/$target.log" 2>&1 &
+    pids+=($!)
 done
+
+failed=0
+for i in "${!pids[@]}"; do
+    target="${@:i+1:1}"
+    if wait "${pids[$i]}"; then
+        echo "== $target"
+        tail -n 8 "$build/$target.log"
+    else
+        echo "== $target FAILED"
+        tail -n 60 "$build/$target.log"
+        failed=1
+    fi
+done
+exit "$failed"
