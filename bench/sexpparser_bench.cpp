@@ -117,7 +117,7 @@ void BM_ParseWholeSession(benchmark::State& state) {
 BENCHMARK(BM_ParseWholeSession);
 
 // Times the parse of every frame on its own each pass (the free of the result is not timed);
-// reports the median over frames of each frame's best pass.
+// reports the median over frames of each frame's best pass, and the best of the frame near 1.1 KB.
 void BM_MedianPerFrame(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const std::vector<std::string>& frames = Frames();
@@ -132,6 +132,8 @@ void BM_MedianPerFrame(benchmark::State& state) {
             best[i] = std::min(best[i], took.count());
         }
     }
+    const std::string* near1100 = &FrameNearest(1100);
+    state.counters["near1100_frame_us"] = best[static_cast<size_t>(near1100 - frames.data())];
     std::nth_element(best.begin(), best.begin() + best.size() / 2, best.end());
     state.counters["median_frame_us"] = best[best.size() / 2];
 }
