@@ -1,7 +1,7 @@
 // World model state, set-up and the per-cycle update.
 #include "agent/worldmodel.h"
 
-#include <cassert>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -13,6 +13,12 @@
 using salt::Matrix;
 using salt::Vector2f;
 using salt::Vector3f;
+
+void WorldModel::RequirePartner(bool bound, const char* function, const char* member) {
+    if (bound) return;
+    std::fprintf(stderr, "agent/worldmodel: %s: Assertion `%s' failed.\n", function, member);
+    std::abort();
+}
 
 HearInfo::HearInfo() {
     for (int unum = 1; unum <= 11; ++unum) mRoles[unum] = 0;
@@ -52,8 +58,7 @@ WorldModel::~WorldModel() = default;
 
 void WorldModel::OnLink() {
     mParser = boost::dynamic_pointer_cast<oxygen::BaseParser>(GetCore()->New("SexpParser"));
-    assert(mParser && "mParser");
-    if (!mParser) std::abort();
+    RequirePartner(mParser != nullptr, "virtual void WorldModel::OnLink()", "mParser");
 
     SetupJointIdMap();
     SetupObjectIdMap();

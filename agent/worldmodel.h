@@ -4,6 +4,7 @@
 #include <array>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,10 +17,6 @@
 #include "salt/vector.h"
 #include "zeitgeist/class.h"
 #include "zeitgeist/leaf.h"
-
-namespace oxygen {
-class HingeJoint;
-}
 
 // Localisation particles; the second build runs with fewer to save time per cycle.
 #ifdef KORVANTI_SECOND_BUILD
@@ -118,6 +115,12 @@ public:
 
     // Joint anchors of the in-process robot, measured through the training server.
     void SetupJointAnchorMap();
+    // The measurement over a robot scene: partPos gives the world position of a part's body,
+    // partHinge the anchor (in the moved part's frame) and the world axis of the hinge joint
+    // that moves a part, false when the part has none.
+    using PartPosFn = std::function<salt::Vector3f(int part)>;
+    using PartHingeFn = std::function<bool(int part, salt::Vector3f& anchor, salt::Vector3f& axis)>;
+    void SetupJointAnchorMap(const PartPosFn& partPos, const PartHingeFn& partHinge);
 
     // --- queries ---
     salt::Vector2f GetMyPos();
@@ -265,8 +268,11 @@ protected:
     void UpdatePlayers();
     void UpdateBall();
     void UpdateFeetCenter();
-    void SetJointAnchor(int jointId, const boost::shared_ptr<oxygen::HingeJoint>& hinge,
+    void SetJointAnchor(int jointId, const salt::Vector3f& anchor, const salt::Vector3f& axis,
                         const salt::Vector3f& first, const salt::Vector3f& second);
+
+    // Stops the program when a partner the world model cannot work without is missing.
+    static void RequirePartner(bool bound, const char* function, const char* member);
 
     // Message cycle of the current simulation time.
     int64_t MessageCycle() const;

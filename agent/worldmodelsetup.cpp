@@ -2,6 +2,10 @@
 #include <string>
 
 #include "agent/worldmodel.h"
+#include "app/constants.h"
+#include "train/trainserver.h"
+#include "zeitgeist/core.h"
+#include "zeitgeist/logserver.h"
 
 void WorldModel::SetupObjectIdMap() {
     static const char* const kLandmarks[] = {"F1L", "F1R", "F2L", "F2R", "G1L",
@@ -44,4 +48,44 @@ void WorldModel::SetupPlayModeMap() {
 
 void WorldModel::SetupJointAnchorMap() {
     mJointAnchors.clear();
+    const boost::shared_ptr<TrainServer> ts =
+        boost::dynamic_pointer_cast<TrainServer>(GetCore()->Get(SERVER_PATH + "/trainserver"));
+    RequirePartner(ts != nullptr, "void WorldModel::SetupJointAnchorMap()", "ts");
+    // The training server does not hand out robot parts yet, so there is no scene to measure:
+    // the head offsets stay zero, as without the measurement.
+    GetLog()->Error() << "(WorldModel) ERROR: the training server gives no robot parts; joint "
+                         "anchors not measured\n";
+}
+
+void WorldModel::SetupJointAnchorMap(const PartPosFn& partPos, const PartHingeFn& partHinge) {
+    // Per joint: the part it moves, then the first and second part of its offsets. The head
+    // joints run from the moved part to its parent, the others from the parent to the part.
+    static const int kParts[JID_COUNT][3] = {
+        {1, 1, 2},    {2, 2, 3},    {4, 3, 4},    {5, 3, 5},    {6, 4, 6},    {7, 5, 7},
+        {8, 6, 8},    {9, 7, 9},    {10, 8, 10},  {11, 9, 11},  {12, 3, 12},  {13, 3, 13},
+        {14, 12, 14}, {15, 13, 15}, {16, 14, 16}, {17, 15, 17}, {18, 16, 18}, {19, 17, 19},
+        {20, 18, 20}, {21, 19, 21}, {22, 20, 22}, {23, 21, 23}};
+    mJointAnchors.clear();
+    salt::Vector3f positions[RP_COUNT + 1];
+    for (int part = 1; part <= RP_COUNT; ++part) positions[part] = partPos(part);
+    for (int joint = 1; joint <= JID_COUNT; ++joint) {
+        const int* parts = kParts[joint - 1];
+        salt::Vector3f anchor, axis;
+        if (!partHinge(parts[0], anchor, axis)) {
+            // A robot without this hinge cannot be measured there; the joint is left out.
+            GetLog()->Error() << "(WorldModel) ERROR: robot part " << parts[0]
+                              << " has no hinge joint\n";
+            continue;
+        }
+        SetJointAnchor(joint, anchor, axis, positions[parts[1]], positions[parts[2]]);
+    }
+}
+
+void WorldModel::SetJointAnchor(int jointId, const salt::Vector3f& anchor,
+                                const salt::Vector3f& axis, const salt::Vector3f& first,
+                                const salt::Vector3f& second) {
+    JointAnchor& entry = mJointAnchors[jointId];
+    entry.mAxis = axis;
+    entry.mToAnchor = -((first - second) - anchor);
+    entry.mFromAnchor = -anchor;
 }
