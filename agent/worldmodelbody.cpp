@@ -1,4 +1,5 @@
 // Robot body model: the part matrices and the camera-to-torso conversion of seen objects.
+#include <algorithm>
 #include <cmath>
 
 #include "agent/worldmodel.h"
@@ -42,6 +43,8 @@ void WorldModel::UpdateLocalPositions() {
     // The camera hangs below the pitch joint, which hangs below the yaw joint: yaw applies last.
     const Matrix head = rz * rx;
 
+    // The anchor entries are read (and so created) only when there is something to convert.
+    if (std::find(mSeen, mSeen + OI_COUNT, 1) == mSeen + OI_COUNT) return;
     const JointAnchor& pitch = mJointAnchors[JID_HEAD_2];
     const JointAnchor& yaw = mJointAnchors[JID_HEAD_1];
     const Vector3f offset =

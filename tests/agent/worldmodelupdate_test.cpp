@@ -330,3 +330,11 @@ TEST_F(WorldModelTest, HeardBallFeedsTheBallFilter) {
     EXPECT_FLOAT_EQ(wm->mBallPos.z(), 0.0403f);
     EXPECT_FLOAT_EQ(wm->mBallUpdateTime, 20.02f);
 }
+
+TEST_F(WorldModelTest, AnchorEntriesAppearOnlyWithSomethingSeen) {
+    Step("(See (L (pol 1 2 3)))");
+    EXPECT_TRUE(wm->mJointAnchors.empty());
+    Step("(See" + Pol("G1L", 10, 0, 0) + ")");
+    ASSERT_EQ(wm->mJointAnchors.size(), 2u);
+    EXPECT_EQ(wm->mJointAnchors.begin()->first, JID_HEAD_2);
+}
