@@ -85,6 +85,11 @@ protected:
         CoreFixture::SetUp();
         // The world model reports the irregular first steps of a run as time jumps.
         ExpectErrorLine("(Time Jump)");
+#ifdef KORVANTI_SECOND_BUILD
+        // The first think measures the joint anchors of a local robot that these tests lack.
+        ExpectErrorLine("joint anchors");
+        ExpectErrorLine("(TrainServer)");
+#endif
         oxygen::Oxygen classes(mCore);
         RegisterAt<CLASS(SexpParser)>(*mCore, "/");
         RegisterAt<CLASS(StepCounter)>(*mCore, "/");
