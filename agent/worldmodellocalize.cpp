@@ -16,6 +16,7 @@ namespace {
 
 // Height of the torso above the ground that the distance model assumes (m).
 const float kTorsoHeight = 0.3431f;
+const double kSqrtTwoPi = 2.5066282746310002;
 
 // The second Box-Muller value, kept for the next draw.
 bool gNormalCached = false;
@@ -106,8 +107,9 @@ void WorldModel::RunParticleFilter() {
                 // A particle on the landmark itself would give a zero spread.
                 const double sigma = std::max(mSensorNoise[0] * expected / 100.0, 1e-6);
                 const double diff = expected - measured;
-                mParticleWeights[i] *= std::exp(-0.5 * diff * diff / (sigma * sigma)) /
-                                       std::sqrt(2.0 * M_PI * sigma * sigma);
+                // sqrt(2 pi sigma^2) taken as sqrt(2 pi) sigma, sigma being positive.
+                mParticleWeights[i] *=
+                    std::exp(-0.5 * diff * diff / (sigma * sigma)) / (kSqrtTwoPi * sigma);
             }
         }
 
@@ -132,7 +134,8 @@ void WorldModel::RunParticleFilter() {
                 double beta = 0;
                 std::array<Vector3f, kParticleCount> drawn;
                 for (int slot = 0; slot < kParticleCount; ++slot) {
-                    if (inject > UniformDraw()) {
+                    // Without injection the draw could only say no; it is not taken.
+                    if (inject > 0 && inject > UniformDraw()) {
                         drawn[slot] = DrawUniformParticle();
                         continue;
                     }
