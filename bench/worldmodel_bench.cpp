@@ -13,16 +13,22 @@
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 
-#ifndef KORVANTI_SHARED_DIR
-#define KORVANTI_SHARED_DIR "../shared"
-#endif
-
 namespace {
+
+// The shared folder beside the repository, as the build names it or found from this file.
+std::string SharedDir() {
+#ifdef KORVANTI_SHARED_DIR
+    return KORVANTI_SHARED_DIR;
+#else
+    const std::string file = __FILE__;
+    return file.substr(0, file.rfind('/')) + "/../../shared";
+#endif
+}
 
 const std::vector<std::string>& Frames() {
     static const std::vector<std::string> frames = [] {
         std::vector<std::string> out;
-        std::ifstream in(std::string(KORVANTI_SHARED_DIR) + "/protocol/server-frames.txt");
+        std::ifstream in(SharedDir() + "/protocol/server-frames.txt");
         std::string line;
         while (std::getline(in, line)) {
             if (!line.empty()) out.push_back(line);

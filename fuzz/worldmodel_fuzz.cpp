@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "agent/worldmodel.h"
@@ -57,6 +58,8 @@ void CheckState(WorldModel& wm) {
 }
 
 boost::shared_ptr<zeitgeist::Core> MakeCore() {
+    // The hear reader's complaints would flood the run's output.
+    std::cerr.rdbuf(nullptr);
     boost::shared_ptr<zeitgeist::Core> core = zeitgeist::Core::Create();
     core->GetLogServer()->RemoveAllStreams();
     core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new Class_SexpParser), "/");
