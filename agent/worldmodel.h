@@ -72,7 +72,7 @@ struct AxisFilter {
     // Re-initialises at measurement z with zero velocity (and acceleration).
     void Reset(float z);
     // One predict-and-correct step from the start state s over dt seconds; false when the
-    // estimate came out as not a number.
+    // estimate came out as not a finite number.
     bool Step(float z, float dt, const float (&s)[N]);
 
     float mP[N * N];   // estimate covariance
