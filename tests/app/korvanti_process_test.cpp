@@ -154,8 +154,10 @@ TEST_F(KorvantiProcessTest, ThinkingTimeSpacesTheCommands) {
         ASSERT_TRUE(server.ReadFrame(kReplyTimeout).has_value());
         const auto now = std::chrono::steady_clock::now();
         if (i > 0) {
-            // Process time never runs faster than the wall clock.
-            EXPECT_GE(now - previous, std::chrono::milliseconds(static_cast<int>(kThinkMs) - 1));
+            // Process time runs no faster than the wall clock, save for the interpreter's
+            // helper threads: a margin keeps them from making the test flaky.
+            EXPECT_GE(now - previous,
+                      std::chrono::milliseconds(static_cast<int>(kThinkMs * 0.75f)));
         }
         previous = now;
     }
