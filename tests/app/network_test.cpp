@@ -181,7 +181,11 @@ TEST_F(NetworkTest, SecondConnectFailsAtBind) {
 
 extern "C" void IgnoreSignal(int) {}
 
-TEST_F(NetworkTest, SignalWhileWaitingForTheTextKeepsTheStreamInStep) {
+// The first delivery ends inside the length word or inside the text.
+class InterruptedReadTest : public NetworkTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(InterruptedReadTest, SignalWhileWaitingKeepsTheStreamInStep) {
     ConnectAgent();
     struct sigaction action {};
     action.sa_handler = IgnoreSignal;
@@ -192,11 +196,11 @@ TEST_F(NetworkTest, SignalWhileWaitingForTheTextKeepsTheStreamInStep) {
     const std::string frame = Frame("(time (now 2.00))") + Frame("(next)");
     const pthread_t reader = pthread_self();
     std::thread sender([&] {
-        server.SendRaw(frame.substr(0, 7));
+        server.SendRaw(frame.substr(0, GetParam()));
         std::this_thread::sleep_for(50ms);
         pthread_kill(reader, SIGUSR1);
         std::this_thread::sleep_for(50ms);
-        server.SendRaw(frame.substr(7));
+        server.SendRaw(frame.substr(GetParam()));
     });
     std::string text;
     EXPECT_TRUE(net.GetMessage(text));
@@ -206,6 +210,8 @@ TEST_F(NetworkTest, SignalWhileWaitingForTheTextKeepsTheStreamInStep) {
     EXPECT_EQ(text, "(next)");
     sigaction(SIGUSR1, &previous, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(SplitPoints, InterruptedReadTest, ::testing::Values(2, 7));
 
 struct ScriptCall {
     const char* function;
