@@ -52,9 +52,9 @@ void WorldModel::SetupJointAnchorMap() {
         boost::dynamic_pointer_cast<TrainServer>(GetCore()->Get(SERVER_PATH + "/trainserver"));
     RequirePartner(ts != nullptr, "void WorldModel::SetupJointAnchorMap()", "ts");
     // The training server does not hand out robot parts yet, so there is no scene to measure:
-    // the head offsets stay zero, as without the measurement.
-    GetLog()->Error() << "(WorldModel) ERROR: the training server gives no robot parts; joint "
-                         "anchors not measured\n";
+    // the run goes on exactly as without the measurement, with zero head offsets.
+    GetLog()->Normal() << "(WorldModel) joint anchors not measured: the training server gives "
+                          "no robot parts\n";
 }
 
 void WorldModel::SetupJointAnchorMap(const PartPosFn& partPos, const PartHingeFn& partHinge) {

@@ -118,9 +118,10 @@ TEST_F(WorldModelAnchorTest, MeasuredHeadOffsetsMoveTheCamera) {
 
 TEST_F(WorldModelAnchorTest, WithoutRobotPartsFromTheTrainingServerNothingIsMeasured) {
     ExpectErrorLine("(TrainServer) ERROR: SimulationServer not found");
-    ExpectErrorLine("joint anchors not measured");
     mCore->Install(boost::shared_ptr<TrainServer>(new TrainServer), SERVER_PATH + "trainserver");
     wm->mJointAnchors[JID_HEAD_2];
     wm->SetupJointAnchorMap();
     EXPECT_TRUE(wm->mJointAnchors.empty());
+    mCore->GetLogServer()->Flush();
+    EXPECT_TRUE(mNormal->Contains("(WorldModel) joint anchors not measured"));
 }
