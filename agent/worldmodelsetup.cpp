@@ -2,9 +2,6 @@
 #include <string>
 
 #include "agent/worldmodel.h"
-#include "app/constants.h"
-#include "train/trainserver.h"
-#include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 
 void WorldModel::SetupObjectIdMap() {
@@ -48,9 +45,6 @@ void WorldModel::SetupPlayModeMap() {
 
 void WorldModel::SetupJointAnchorMap() {
     mJointAnchors.clear();
-    const boost::shared_ptr<TrainServer> ts =
-        boost::dynamic_pointer_cast<TrainServer>(GetCore()->Get(SERVER_PATH + "/trainserver"));
-    RequirePartner(ts != nullptr, "void WorldModel::SetupJointAnchorMap()", "ts");
     // The training server does not hand out robot parts yet, so there is no scene to measure:
     // the run goes on exactly as without the measurement, with zero head offsets.
     GetLog()->Normal() << "(WorldModel) joint anchors not measured: the training server gives "

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "agent/worldmodel_testfixture.h"
-#include "app/constants.h"
-#include "train/trainserver.h"
 #include "zeitgeist/node.h"
 
 using salt::Vector3f;
@@ -117,8 +115,6 @@ TEST_F(WorldModelAnchorTest, MeasuredHeadOffsetsMoveTheCamera) {
 }
 
 TEST_F(WorldModelAnchorTest, WithoutRobotPartsFromTheTrainingServerNothingIsMeasured) {
-    ExpectErrorLine("(TrainServer) ERROR: SimulationServer not found");
-    mCore->Install(boost::shared_ptr<TrainServer>(new TrainServer), SERVER_PATH + "trainserver");
     wm->mJointAnchors[JID_HEAD_2];
     wm->SetupJointAnchorMap();
     EXPECT_TRUE(wm->mJointAnchors.empty());
