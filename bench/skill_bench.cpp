@@ -7,30 +7,12 @@
 
 #include "agent/oppmodel.h"
 #include "agent/worldmodel.h"
-#include "oxygen/baseparser.h"
 #include "skill/walkto.h"
+#include "tests/support/nullparser.h"
 #include "utils/kinematics.h"
 #include "utils/trajectory.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
-
-namespace {
-
-// The world model is set by hand here: the parser makes nothing of the text.
-class QuietParser : public oxygen::BaseParser {
-public:
-    boost::shared_ptr<oxygen::PredicateList> Parse(const std::string&) override {
-        return boost::shared_ptr<oxygen::PredicateList>(new oxygen::PredicateList());
-    }
-    std::string Generate(boost::shared_ptr<oxygen::PredicateList>) override { return ""; }
-};
-
-}  // namespace
-
-DECLARE_CLASS(QuietParser)
-void CLASS(QuietParser)::DefineClass() {
-    AddBaseClass("oxygen/BaseParser");
-}
 
 namespace {
 
@@ -40,9 +22,8 @@ const std::string kDir = "/sys/server/korvan1/";
 struct Agent {
     Agent() : core(zeitgeist::Core::Create()) {
         core->GetLogServer()->RemoveAllStreams();
-        boost::shared_ptr<zeitgeist::Class> parser(new CLASS(QuietParser));
-        parser->SetName("SexpParser");
-        core->RegisterClassObject(parser, "/");
+        // The world model is set by hand here: the parser makes nothing of the text.
+        korvanti_test::RegisterNullParserAsSexpParser(*core);
         wm.reset(new WorldModel());
         core->Install(wm, kDir + "worldmodel");
         core->Install(boost::shared_ptr<OppModel>(new OppModel()), kDir + "oppmodel");

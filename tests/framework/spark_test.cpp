@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "oxygen/baseparser.h"
 #include "oxygen/gamecontrolserver.h"
 #include "oxygen/sceneimporter.h"
 #include "oxygen/sceneserver.h"
 #include "oxygen/simulationserver.h"
 #include "support/logcapture.h"
+#include "support/nullparser.h"
 #include "tempdir.h"
 #include "zeitgeist/logserver.h"
 #include "zeitgeist/scriptserver.h"
@@ -21,14 +21,6 @@ using korvanti_test::TempDir;
 
 namespace {
 
-class NullParser : public oxygen::BaseParser {
-public:
-    boost::shared_ptr<oxygen::PredicateList> Parse(const std::string&) override {
-        return boost::shared_ptr<oxygen::PredicateList>(new oxygen::PredicateList());
-    }
-    std::string Generate(boost::shared_ptr<oxygen::PredicateList>) override { return ""; }
-};
-
 class NullImporter : public oxygen::SceneImporter {
 public:
     bool ImportScene(const std::string&, boost::shared_ptr<zeitgeist::Node>,
@@ -37,12 +29,8 @@ public:
     }
 };
 
-DECLARE_CLASS(NullParser)
 DECLARE_CLASS(NullImporter)
 
-void CLASS(NullParser)::DefineClass() {
-    AddBaseClass("oxygen/BaseParser");
-}
 void CLASS(NullImporter)::DefineClass() {
     AddBaseClass("oxygen/SceneImporter");
 }
@@ -76,9 +64,7 @@ private:
 
 // Registers stand-ins under the names of the application's classes that spark.rb asks for.
 void RegisterAppClasses(const boost::shared_ptr<zeitgeist::Core>& core) {
-    boost::shared_ptr<zeitgeist::Class> parser(new CLASS(NullParser));
-    parser->SetName("SexpParser");
-    core->RegisterClassObject(parser, "/");
+    korvanti_test::RegisterNullParserAsSexpParser(*core);
     boost::shared_ptr<zeitgeist::Class> importer(new CLASS(NullImporter));
     importer->SetName("RubySceneImporter");
     core->RegisterClassObject(importer, "/");

@@ -3,30 +3,9 @@
 #include <cmath>
 
 #include "agent/oppmodel.h"
-#include "oxygen/baseparser.h"
+#include "support/nullparser.h"
 #include "utils/kinematics.h"
 #include "utils/trajectory.h"
-
-namespace skill_test {
-
-namespace {
-// Skill tests set the world model by hand: the parser makes nothing of the text.
-class SilentParser : public oxygen::BaseParser {
-public:
-    boost::shared_ptr<oxygen::PredicateList> Parse(const std::string&) override {
-        return boost::shared_ptr<oxygen::PredicateList>(new oxygen::PredicateList());
-    }
-    std::string Generate(boost::shared_ptr<oxygen::PredicateList>) override { return ""; }
-};
-}  // namespace
-
-}  // namespace skill_test
-
-using skill_test::SilentParser;
-DECLARE_CLASS(SilentParser)
-void CLASS(SilentParser)::DefineClass() {
-    AddBaseClass("oxygen/BaseParser");
-}
 
 namespace skill_test {
 
@@ -34,9 +13,8 @@ const std::string SkillFixture::kDir = "/sys/server/korvan1/";
 
 void SkillFixture::SetUp() {
     CoreFixture::SetUp();
-    boost::shared_ptr<zeitgeist::Class> parser(new CLASS(SilentParser));
-    parser->SetName("SexpParser");
-    mCore->RegisterClassObject(parser, "/");
+    // Skill tests set the world model by hand: the parser makes nothing of the text.
+    korvanti_test::RegisterNullParserAsSexpParser(*mCore);
 
     mWM.reset(new WorldModel());
     ASSERT_TRUE(mCore->Install(mWM, kDir + "worldmodel"));
