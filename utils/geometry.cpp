@@ -43,7 +43,8 @@ bool IsNegligible(float x, float norm) {
 }
 
 /** Givens rotation of columns p and q (rows 1..rows): (p, q) := (p c + q s, q c - p s). */
-void RotateColumns(float** mat, int rows, int p, int q, float c, float s) {
+template <class Mat>
+void RotateColumns(Mat mat, int rows, int p, int q, float c, float s) {
     for (int r = 1; r <= rows; ++r) {
         const float y = mat[r][p];
         const float z = mat[r][q];
@@ -205,8 +206,18 @@ bool InvertRotation(Matrix& m) {
     return true;
 }
 
-bool SvdDecompose(float** a, int m, int n, float w[], float** v) {
-    std::vector<float> e(static_cast<std::size_t>(n) + 1, 0.0f);  // superdiagonal, e[1] stays 0
+namespace {
+
+// The decomposition and the back substitution are written once for any 1-based matrix type:
+// rows of a heap matrix (float**) or a fixed stack array. FixedM / FixedN, when above 0, make the
+// bounds compile-time constants for the common small case; the arithmetic is the same either way.
+
+/** SvdDecompose on any 1-based matrix type; e is a work array of n + 1 floats. */
+template <int FixedM, int FixedN, class UMat, class VMat>
+bool SvdKernel(UMat a, int rows, int cols, float w[], VMat v, float e[]) {
+    const int m = FixedM > 0 ? FixedM : rows;
+    const int n = FixedN > 0 ? FixedN : cols;
+    for (int i = 0; i <= n; ++i) e[i] = 0.0f;  // superdiagonal, e[1] stays 0
     float g = 0.0f, scale = 0.0f, norm = 0.0f;
     int l = 0;
 
@@ -387,9 +398,13 @@ bool SvdDecompose(float** a, int m, int n, float w[], float** v) {
     return true;
 }
 
-void SvdBackSubstitute(float* const* u, const float w[], float* const* v, int m, int n,
-                       const float b[], float x[]) {
-    std::vector<float> t(static_cast<std::size_t>(n) + 1, 0.0f);
+/** SvdBackSubstitute on any 1-based matrix type; t is a work array of n + 1 floats. */
+template <int FixedM, int FixedN, class UMat, class VMat>
+void BackSubstituteKernel(UMat u, const float w[], VMat v, int rows, int cols, const float b[],
+                          float x[], float t[]) {
+    const int m = FixedM > 0 ? FixedM : rows;
+    const int n = FixedN > 0 ? FixedN : cols;
+    for (int j = 0; j <= n; ++j) t[j] = 0.0f;
     for (int j = 1; j <= n; ++j) {
         if (w[j] == 0.0f) continue;
         float s = 0.0f;
@@ -403,7 +418,61 @@ void SvdBackSubstitute(float* const* u, const float w[], float* const* v, int m,
     }
 }
 
+/** Sets every singular value below 1e-6 of the largest to 0. */
+void CutSmallSingularValues(float w[], int n) {
+    float wmax = 0.0f;
+    for (int j = 1; j <= n; ++j) wmax = std::max(wmax, w[j]);
+    const float threshold = static_cast<float>(wmax * 0.000001);
+    for (int j = 1; j <= n; ++j) {
+        if (w[j] < threshold) w[j] = 0.0f;
+    }
+}
+
+// The leg kinematics solves 6 x 6 systems many times per cycle: their work arrays live on the
+// stack instead of the heap.
+constexpr int kStackSize = 6;
+
+/** All work arrays of one 1-based least-squares solve of at most kStackSize squared. */
+struct StackWork {
+    float u[kStackSize + 1][kStackSize + 1] = {};
+    float v[kStackSize + 1][kStackSize + 1] = {};
+    float rhs[kStackSize + 1] = {};
+    float w[kStackSize + 1] = {};
+    float result[kStackSize + 1] = {};
+    float e[kStackSize + 1] = {};
+    float t[kStackSize + 1] = {};
+};
+
+/** SolveLeastSquares for m = n = kStackSize without heap work arrays. */
+bool SolveOnStack(float x[], const float* const* a, const float b[]) {
+    constexpr int m = kStackSize, n = kStackSize;
+    StackWork work;
+    for (int i = 1; i <= m; ++i) {
+        for (int j = 1; j <= n; ++j) work.u[i][j] = a[i - 1][j - 1];
+        work.rhs[i] = b[i - 1];
+    }
+    if (!SvdKernel<m, n>(work.u, m, n, work.w, work.v, work.e)) return false;
+    CutSmallSingularValues(work.w, n);
+    BackSubstituteKernel<m, n>(work.u, work.w, work.v, m, n, work.rhs, work.result, work.t);
+    for (int j = 0; j < n; ++j) x[j] = work.result[j + 1];
+    return true;
+}
+
+}  // namespace
+
+bool SvdDecompose(float** a, int m, int n, float w[], float** v) {
+    std::vector<float> e(static_cast<std::size_t>(n) + 1);
+    return SvdKernel<0, 0>(a, m, n, w, v, e.data());
+}
+
+void SvdBackSubstitute(float* const* u, const float w[], float* const* v, int m, int n,
+                       const float b[], float x[]) {
+    std::vector<float> t(static_cast<std::size_t>(n) + 1);
+    BackSubstituteKernel<0, 0>(u, w, v, m, n, b, x, t.data());
+}
+
 bool SolveLeastSquares(float x[], const float* const* a, const float b[], int m, int n) {
+    if (m == kStackSize && n == kStackSize) return SolveOnStack(x, a, b);
     WorkMatrix u(m + 1, n + 1);
     WorkMatrix v(n + 1, n + 1);
     std::vector<float> rhs(static_cast<std::size_t>(m) + 1, 0.0f);
@@ -414,13 +483,7 @@ bool SolveLeastSquares(float x[], const float* const* a, const float b[], int m,
         rhs[i] = b[i - 1];
     }
     if (!SvdDecompose(u.row.data(), m, n, w.data(), v.row.data())) return false;
-
-    float wmax = 0.0f;
-    for (int j = 1; j <= n; ++j) wmax = std::max(wmax, w[j]);
-    const float threshold = static_cast<float>(wmax * 0.000001);
-    for (int j = 1; j <= n; ++j) {
-        if (w[j] < threshold) w[j] = 0.0f;
-    }
+    CutSmallSingularValues(w.data(), n);
     SvdBackSubstitute(u.row.data(), w.data(), v.row.data(), m, n, rhs.data(), result.data());
     for (int j = 0; j < n; ++j) x[j] = result[j + 1];
     return true;
