@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,27 +12,15 @@
 #include "agent/behavior.h"
 #include "app/agentsetup.h"
 #include "app/sexpparser.h"
+#include "bench/benchsupport.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 #include "zeitgeist/scriptserver.h"
 
 namespace {
 
-const std::vector<std::string>& Frames() {
-    static const std::vector<std::string> frames = [] {
-        std::vector<std::string> out;
-        std::ifstream in(std::string(KORVANTI_SHARED_DIR) + "/protocol/server-frames.txt");
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty()) out.push_back(line);
-        }
-        if (out.empty()) {
-            std::cerr << "server-frames.txt not found under " << KORVANTI_SHARED_DIR << "\n";
-            std::exit(1);
-        }
-        return out;
-    }();
-    return frames;
-}
+using korvanti_bench::Percentile;
+using korvanti_bench::ServerFramesOrExit;
 
 // A fresh agent node tree as start-up builds it, past its first (init message) cycle.
 struct Agent {
@@ -57,7 +44,7 @@ struct Agent {
             std::cerr << "no behaviour node\n";
             std::exit(1);
         }
-        behavior->Think(Frames()[0]);
+        behavior->Think(ServerFramesOrExit()[0]);
     }
     ~Agent() { core->Shutdown(); }
 
@@ -65,15 +52,9 @@ struct Agent {
     boost::shared_ptr<Behavior> behavior;
 };
 
-double Percentile(std::vector<double>& v, double q) {
-    const size_t k = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
-    return v[k];
-}
-
 // Each iteration is one cycle on the next frame; a new agent starts when the session ends.
 void BM_BehaviorThink(benchmark::State& state) {
-    const std::vector<std::string>& frames = Frames();
+    const std::vector<std::string>& frames = ServerFramesOrExit();
     std::unique_ptr<Agent> agent(new Agent());
     size_t next = 1;
     std::vector<double> micros;

@@ -4,35 +4,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/sexpparser.h"
+#include "bench/benchsupport.h"
 #include "sexp/sexp.h"
 
 namespace {
 
-const std::vector<std::string>& Frames() {
-    static const std::vector<std::string> frames = [] {
-        std::vector<std::string> out;
-        std::ifstream in(std::string(KORVANTI_SHARED_DIR) + "/protocol/server-frames.txt");
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty()) out.push_back(line);
-        }
-        if (out.empty()) {
-            std::cerr << "server-frames.txt not found under " << KORVANTI_SHARED_DIR << "\n";
-            std::exit(1);
-        }
-        return out;
-    }();
-    return frames;
-}
+using korvanti_bench::Percentile;
+using korvanti_bench::ServerFramesOrExit;
 
 const std::string& FrameNearest(size_t bytes) {
-    const std::vector<std::string>& frames = Frames();
+    const std::vector<std::string>& frames = ServerFramesOrExit();
     return *std::min_element(frames.begin(), frames.end(), [bytes](const auto& a, const auto& b) {
         const auto da = a.size() > bytes ? a.size() - bytes : bytes - a.size();
         const auto db = b.size() > bytes ? b.size() - bytes : bytes - b.size();
@@ -42,13 +27,12 @@ const std::string& FrameNearest(size_t bytes) {
 
 const std::string& MedianLengthFrame() {
     std::vector<size_t> sizes;
-    for (const std::string& f : Frames()) sizes.push_back(f.size());
-    std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-    return FrameNearest(sizes[sizes.size() / 2]);
+    for (const std::string& f : ServerFramesOrExit()) sizes.push_back(f.size());
+    return FrameNearest(Percentile(sizes, 0.5));
 }
 
 const std::string& LargestFrame() {
-    const std::vector<std::string>& frames = Frames();
+    const std::vector<std::string>& frames = ServerFramesOrExit();
     return *std::max_element(frames.begin(), frames.end(),
                              [](const auto& a, const auto& b) { return a.size() < b.size(); });
 }
@@ -108,11 +92,12 @@ void BM_ReadFrameNear1100Bytes(benchmark::State& state) {
 BENCHMARK(BM_ReadFrameNear1100Bytes);
 
 void BM_ParseWholeSession(benchmark::State& state) {
+    const std::vector<std::string>& frames = ServerFramesOrExit();
     SexpParser parser;
     for (auto _ : state) {
-        for (const std::string& frame : Frames()) benchmark::DoNotOptimize(parser.Parse(frame));
+        for (const std::string& frame : frames) benchmark::DoNotOptimize(parser.Parse(frame));
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * Frames().size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames.size()));
 }
 BENCHMARK(BM_ParseWholeSession);
 
@@ -120,7 +105,7 @@ BENCHMARK(BM_ParseWholeSession);
 // reports the median over frames of each frame's best pass, and the best of the frame near 1.1 KB.
 void BM_MedianPerFrame(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    const std::vector<std::string>& frames = Frames();
+    const std::vector<std::string>& frames = ServerFramesOrExit();
     std::vector<double> best(frames.size(), 1e30);
     SexpParser parser;
     for (auto _ : state) {
@@ -134,8 +119,7 @@ void BM_MedianPerFrame(benchmark::State& state) {
     }
     const std::string* near1100 = &FrameNearest(1100);
     state.counters["near1100_frame_us"] = best[static_cast<size_t>(near1100 - frames.data())];
-    std::nth_element(best.begin(), best.begin() + best.size() / 2, best.end());
-    state.counters["median_frame_us"] = best[best.size() / 2];
+    state.counters["median_frame_us"] = Percentile(best, 0.5);
 }
 BENCHMARK(BM_MedianPerFrame)->Iterations(200);
 

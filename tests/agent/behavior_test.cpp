@@ -10,6 +10,7 @@
 #include "app/sexpparser.h"
 #include "decisionfixture.h"
 #include "skill/walkto.h"
+#include "support/serverframes.h"
 #include "zeitgeist/class.h"
 #include "zeitgeist/logserver.h"
 #include "zeitgeist/scriptserver.h"

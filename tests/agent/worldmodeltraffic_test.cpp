@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agent/worldmodel_testfixture.h"
+#include "support/serverframes.h"
 #include "zeitgeist/scriptserver.h"
 
 using salt::Vector3f;

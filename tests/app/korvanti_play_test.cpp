@@ -7,7 +7,7 @@
 #include "app/sexpparser.h"
 #include "support/korvantiprocess.h"
 #include "support/leagueserver.h"
-#include "support/logcapture.h"
+#include "support/serverframes.h"
 
 using korvanti_test::KorvantiProcess;
 using korvanti_test::LeagueServer;

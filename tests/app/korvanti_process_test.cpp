@@ -1,12 +1,13 @@
 // Drives the real korvanti program against a league-server double on loopback.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
 #include "support/korvantiprocess.h"
 #include "support/leagueserver.h"
+#include "support/serverframes.h"
 
 using korvanti_test::CountOf;
 using korvanti_test::Frame;
@@ -34,11 +35,9 @@ const std::string kMarker = "(syn)";
 
 // Real server perceptions when the shared traffic is there, a small one otherwise.
 std::vector<std::string> Perceptions() {
-    std::vector<std::string> lines;
-    std::ifstream in(std::string(KORVANTI_SHARED_DIR) + "/protocol/server-frames.txt");
-    for (std::string line; lines.size() < 8 && std::getline(in, line);) {
-        lines.push_back(line);
-    }
+    const std::vector<std::string>& frames = korvanti_test::ServerFrames();
+    std::vector<std::string> lines(frames.begin(),
+                                   frames.begin() + std::min<size_t>(8, frames.size()));
     while (lines.size() < 8) {
         std::ostringstream s;
         s << "(time (now " << 1.0 + 0.02 * lines.size() << "))(GS (t 0.00) (pm BeforeKickOff))";

@@ -1,7 +1,5 @@
 #include "support/logcapture.h"
 
-#include <fstream>
-
 namespace korvanti_test {
 
 LogCapture::LogCapture(const boost::shared_ptr<zeitgeist::LogServer>& log, unsigned mask)
@@ -37,22 +35,6 @@ void CoreFixture::TearDown() {
     mNormal.reset();
     mCore->Shutdown();
     mCore.reset();
-}
-
-std::string SharedPath(const std::string& relative) {
-    return std::string(KORVANTI_SHARED_DIR) + "/" + relative;
-}
-
-const std::vector<std::string>& ServerFrames() {
-    static const std::vector<std::string> frames = [] {
-        std::vector<std::string> out;
-        std::ifstream in(SharedPath("protocol/server-frames.txt"));
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty()) out.push_back(line);
-        return out;
-    }();
-    return frames;
 }
 
 }  // namespace korvanti_test

@@ -48,11 +48,6 @@ private:
     std::vector<std::string> mExpected;
 };
 
-/** The path of a file of the shared folder (specification, real server traffic). */
-std::string SharedPath(const std::string& relative);
-/** Every line of ../shared/protocol/server-frames.txt. */
-const std::vector<std::string>& ServerFrames();
-
 }  // namespace korvanti_test
 
 #endif
