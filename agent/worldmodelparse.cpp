@@ -218,7 +218,7 @@ void WorldModel::ParseSee(const Predicate& pred) {
     for (auto it = elements.begin(); it != elements.end(); ++it) {
         const ParameterList* element = elements.GetList(it);
         if (element == nullptr || element->IsEmpty()) continue;
-        const std::string* name = boost::any_cast<std::string>(&(*element)[0]);
+        const std::string* name = (*element)[0].As<std::string>();
         if (name == nullptr) continue;
 
         if (*name != "P") {

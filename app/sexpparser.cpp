@@ -39,7 +39,7 @@ void SexpParser::SexpToParameterList(ParameterList& target, const sexp::Element*
     target.Reserve(count);
     for (const sexp::Element* e = first; e != nullptr; e = e->Next()) {
         if (e->IsAtom()) {
-            target.AddValue(boost::any(std::string(e->Text())));
+            target.AddValue(std::string(e->Text()));
         } else {
             SexpToParameterList(target.AddList(), e->First());
         }
@@ -63,16 +63,16 @@ void SexpParser::PredicateToString(std::ostream& out, const Predicate& predicate
 void SexpParser::ParameterListToString(std::ostream& out, const ParameterList& list) {
     out << std::fixed << std::setprecision(2);
     bool first = true;
-    for (const boost::any& value : list) {
+    for (const zeitgeist::Value& value : list) {
         if (!first) out << ' ';
         first = false;
-        if (const std::string* text = boost::any_cast<std::string>(&value)) {
+        if (const std::string* text = value.As<std::string>()) {
             out << *text;
-        } else if (const float* f = boost::any_cast<float>(&value)) {
+        } else if (const float* f = value.As<float>()) {
             out << *f;
-        } else if (const int* i = boost::any_cast<int>(&value)) {
+        } else if (const int* i = value.As<int>()) {
             out << *i;
-        } else if (const ParameterList* nested = boost::any_cast<ParameterList>(&value)) {
+        } else if (const ParameterList* nested = value.As<ParameterList>()) {
             out << '(';
             ParameterListToString(out, *nested);
             out << ')';

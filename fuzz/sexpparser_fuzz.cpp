@@ -16,10 +16,10 @@ bool IsPlain(const std::string& atom) {
 
 /** Whether every atom of the list is plain. */
 bool AllPlain(const zeitgeist::ParameterList& list) {
-    for (const boost::any& value : list) {
-        if (const std::string* text = boost::any_cast<std::string>(&value)) {
+    for (const zeitgeist::Value& value : list) {
+        if (const std::string* text = value.As<std::string>()) {
             if (!IsPlain(*text)) return false;
-        } else if (!AllPlain(*boost::any_cast<zeitgeist::ParameterList>(&value))) {
+        } else if (!AllPlain(*value.As<zeitgeist::ParameterList>())) {
             return false;
         }
     }
@@ -29,13 +29,13 @@ bool AllPlain(const zeitgeist::ParameterList& list) {
 bool Same(const zeitgeist::ParameterList& a, const zeitgeist::ParameterList& b) {
     if (a.GetSize() != b.GetSize()) return false;
     for (size_t i = 0; i < a.GetSize(); ++i) {
-        const std::string* textA = boost::any_cast<std::string>(&a[i]);
-        const std::string* textB = boost::any_cast<std::string>(&b[i]);
+        const std::string* textA = a[i].As<std::string>();
+        const std::string* textB = b[i].As<std::string>();
         if ((textA == nullptr) != (textB == nullptr)) return false;
         if (textA != nullptr) {
             if (*textA != *textB) return false;
-        } else if (!Same(*boost::any_cast<zeitgeist::ParameterList>(&a[i]),
-                         *boost::any_cast<zeitgeist::ParameterList>(&b[i]))) {
+        } else if (!Same(*a[i].As<zeitgeist::ParameterList>(),
+                         *b[i].As<zeitgeist::ParameterList>())) {
             return false;
         }
     }

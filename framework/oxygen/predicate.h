@@ -1,7 +1,7 @@
 #ifndef OXYGEN_PREDICATE_H
 #define OXYGEN_PREDICATE_H
 
-#include <list>
+#include <deque>
 #include <string>
 
 #include "zeitgeist/parameterlist.h"
@@ -37,10 +37,10 @@ public:
     }
 };
 
-/** The ordered predicates of one message. */
+/** The ordered predicates of one message; a predicate stays in place while others are added. */
 class PredicateList {
 public:
-    typedef std::list<Predicate> TList;
+    typedef std::deque<Predicate> TList;
 
     Predicate& AddPredicate() {
         mList.emplace_back();

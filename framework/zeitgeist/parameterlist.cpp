@@ -1,5 +1,6 @@
 #include "zeitgeist/parameterlist.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -7,11 +8,67 @@
 
 namespace zeitgeist {
 
+void Value::CopyFrom(const Value& other) {
+    if (other.mKind == kText) {
+        new (&mText) std::string(other.mText);
+    } else if (other.mKind == kList) {
+        new (&mList) ParameterList(other.mList);
+    } else {
+        CopyScalar(other);
+    }
+    mKind = other.mKind;
+}
+
+void Value::MoveFrom(Value&& other) noexcept {
+    if (other.mKind == kText) {
+        new (&mText) std::string(std::move(other.mText));
+    } else if (other.mKind == kList) {
+        new (&mList) ParameterList(std::move(other.mList));
+    } else {
+        CopyScalar(other);
+    }
+    mKind = other.mKind;
+}
+
+void Value::CopyScalar(const Value& other) noexcept {
+    switch (other.mKind) {
+        case kFloat:
+            mFloat = other.mFloat;
+            break;
+        case kInt:
+            mInt = other.mInt;
+            break;
+        case kBool:
+            mBool = other.mBool;
+            break;
+        case kDouble:
+            mDouble = other.mDouble;
+            break;
+        case kUnsigned:
+            mUnsigned = other.mUnsigned;
+            break;
+        default:
+            break;
+    }
+}
+
 bool ParseLeadingNumber(const std::string& text, double& value) {
-    const char* begin = text.c_str();
+    const char* begin = text.data();
+    const char* last = begin + text.size();
+    // from_chars reads the same longest decimal number as strtod; strtod still takes what it
+    // alone accepts (leading blanks, '+', hexadecimal, "inf" words, out-of-range values).
+    if (begin != last && ((*begin >= '0' && *begin <= '9') || *begin == '-' || *begin == '.')) {
+        double d = 0.0;
+        const std::from_chars_result r = std::from_chars(begin, last, d);
+        if (r.ec == std::errc() && (r.ptr == last || (*r.ptr != 'x' && *r.ptr != 'X'))) {
+            if (!std::isfinite(d)) return false;
+            value = d;
+            return true;
+        }
+    }
     char* end = nullptr;
-    const double d = std::strtod(begin, &end);
-    if (end == begin) {
+    const double d = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) {
         value = 0.0;
         return true;
     }
@@ -21,39 +78,39 @@ bool ParseLeadingNumber(const std::string& text, double& value) {
 }
 
 ParameterList& ParameterList::AddList() {
-    mList.push_back(ParameterList());
-    return *boost::any_cast<ParameterList>(&mList.back());
+    mList.emplace_back(ParameterList());
+    return *mList.back().AsList();
 }
 
 namespace {
 
-bool ReadDouble(const boost::any& a, double& out) {
-    if (const float* f = boost::any_cast<float>(&a)) {
+bool ReadDouble(const Value& a, double& out) {
+    if (const float* f = a.As<float>()) {
         out = *f;
         return true;
     }
-    if (const double* d = boost::any_cast<double>(&a)) {
+    if (const double* d = a.As<double>()) {
         out = *d;
         return true;
     }
-    if (const int* i = boost::any_cast<int>(&a)) {
+    if (const int* i = a.As<int>()) {
         out = *i;
         return true;
     }
-    if (const std::string* s = boost::any_cast<std::string>(&a)) return ParseLeadingNumber(*s, out);
+    if (const std::string* s = a.As<std::string>()) return ParseLeadingNumber(*s, out);
     return false;
 }
 
-bool ReadWhole(const boost::any& a, double lo, double hi, double& out) {
-    if (const int* i = boost::any_cast<int>(&a)) {
+bool ReadWhole(const Value& a, double lo, double hi, double& out) {
+    if (const int* i = a.As<int>()) {
         out = *i;
         return *i >= lo;
     }
-    if (const unsigned int* u = boost::any_cast<unsigned int>(&a)) {
+    if (const unsigned int* u = a.As<unsigned int>()) {
         out = *u;
         return *u <= hi;
     }
-    const std::string* s = boost::any_cast<std::string>(&a);
+    const std::string* s = a.As<std::string>();
     double d = 0.0;
     if (s == nullptr || !ParseLeadingNumber(*s, d)) return false;
     d = std::trunc(d);
@@ -66,14 +123,14 @@ bool ReadWhole(const boost::any& a, double lo, double hi, double& out) {
 
 bool ParameterList::GetValue(const TIterator& it, std::string& value) const {
     if (it == mList.end()) return false;
-    if (const std::string* s = boost::any_cast<std::string>(&*it)) {
+    if (const std::string* s = it->As<std::string>()) {
         value = *s;
         return true;
     }
     std::ostringstream os;
-    if (const int* i = boost::any_cast<int>(&*it)) {
+    if (const int* i = it->As<int>()) {
         os << *i;
-    } else if (const float* f = boost::any_cast<float>(&*it)) {
+    } else if (const float* f = it->As<float>()) {
         os << *f;
     } else {
         return false;
@@ -109,11 +166,11 @@ bool ParameterList::GetValue(const TIterator& it, unsigned int& value) const {
 
 bool ParameterList::GetValue(const TIterator& it, bool& value) const {
     if (it == mList.end()) return false;
-    if (const bool* b = boost::any_cast<bool>(&*it)) {
+    if (const bool* b = it->As<bool>()) {
         value = *b;
         return true;
     }
-    if (const std::string* s = boost::any_cast<std::string>(&*it)) {
+    if (const std::string* s = it->As<std::string>()) {
         if (*s == "true") {
             value = true;
             return true;
@@ -128,7 +185,7 @@ bool ParameterList::GetValue(const TIterator& it, bool& value) const {
 
 const ParameterList* ParameterList::GetList(const TIterator& it) const {
     if (it == mList.end()) return nullptr;
-    return boost::any_cast<ParameterList>(&*it);
+    return it->As<ParameterList>();
 }
 
 bool ParameterList::AdvanceValue(TIterator& it, salt::Vector3f& value) const {

@@ -1,7 +1,7 @@
 #ifndef ZEITGEIST_PARAMETERLIST_H
 #define ZEITGEIST_PARAMETERLIST_H
 
-#include <boost/any.hpp>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,9 +10,12 @@
 
 namespace zeitgeist {
 
+class Value;
+
 /**
- * An ordered list of type-erased values: texts (std::string), floats, ints, bools and nested
- * parameter lists. Carries script-function arguments and the parameters of parsed predicates.
+ * An ordered list of values: texts (std::string), floats, ints, bools and nested parameter
+ * lists (doubles and unsigned ints may be stored too). Carries script-function arguments and
+ * the parameters of parsed predicates.
  *
  * Reading converts where the rules allow it:
  * - std::string: a text as is; an int or a float as its decimal text; nothing else.
@@ -29,12 +32,12 @@ namespace zeitgeist {
  */
 class ParameterList {
 public:
-    typedef std::vector<boost::any> TVector;
+    typedef std::vector<Value> TVector;
     typedef TVector::const_iterator TIterator;
 
-    void AddValue(const boost::any& value) { mList.push_back(value); }
+    inline void AddValue(const Value& value);
     /** Appends a value without copying it (the parser fills lists this way every cycle). */
-    void AddValue(boost::any&& value) { mList.push_back(std::move(value)); }
+    inline void AddValue(Value&& value);
     /** Makes room for n values in all, so that filling a list of known size allocates once. */
     void Reserve(size_t n) { mList.reserve(n); }
     /** Appends an empty nested list and returns it (valid until the next change of this list). */
@@ -46,8 +49,8 @@ public:
 
     TIterator begin() const { return mList.begin(); }
     TIterator end() const { return mList.end(); }
-    const boost::any& operator[](size_t i) const { return mList[i]; }
-    boost::any& operator[](size_t i) { return mList[i]; }
+    inline const Value& operator[](size_t i) const;
+    inline Value& operator[](size_t i);
 
     /** Reads the value at `it` without advancing. False (target untouched) at end() or when
         the value does not convert. */
@@ -73,6 +76,122 @@ public:
 private:
     TVector mList;
 };
+
+/**
+ * One value of a parameter list, held in place: a text (short ones without allocation), a
+ * float, int, bool, double, unsigned int or a nested list; or nothing (default constructed).
+ * As<T>() gives the value when it holds exactly a T, else null: no conversion happens here.
+ */
+class Value {
+public:
+    enum Kind : unsigned char { kEmpty, kText, kFloat, kInt, kBool, kDouble, kUnsigned, kList };
+
+    Value() noexcept : mKind(kEmpty) {}
+    Value(const std::string& text) : mKind(kText) { new (&mText) std::string(text); }
+    Value(std::string&& text) noexcept : mKind(kText) { new (&mText) std::string(std::move(text)); }
+    Value(const char* text) : mKind(kText) { new (&mText) std::string(text); }
+    Value(float f) noexcept : mKind(kFloat), mFloat(f) {}
+    Value(int i) noexcept : mKind(kInt), mInt(i) {}
+    Value(bool b) noexcept : mKind(kBool), mBool(b) {}
+    Value(double d) noexcept : mKind(kDouble), mDouble(d) {}
+    Value(unsigned int u) noexcept : mKind(kUnsigned), mUnsigned(u) {}
+    Value(const ParameterList& list) : mKind(kList) { new (&mList) ParameterList(list); }
+    Value(ParameterList&& list) noexcept : mKind(kList) {
+        new (&mList) ParameterList(std::move(list));
+    }
+    Value(const Value& other) { CopyFrom(other); }
+    Value(Value&& other) noexcept { MoveFrom(std::move(other)); }
+    Value& operator=(const Value& other) {
+        if (this != &other) {
+            Value copy(other);
+            Destroy();
+            MoveFrom(std::move(copy));
+        }
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            Destroy();
+            MoveFrom(std::move(other));
+        }
+        return *this;
+    }
+    ~Value() { Destroy(); }
+
+    Kind GetKind() const { return mKind; }
+    bool IsEmpty() const { return mKind == kEmpty; }
+
+    template <class T>
+    const T* As() const;
+    ParameterList* AsList() { return mKind == kList ? &mList : nullptr; }
+
+private:
+    void Destroy() noexcept {
+        if (mKind == kText) {
+            mText.~basic_string();
+        } else if (mKind == kList) {
+            mList.~ParameterList();
+        }
+        mKind = kEmpty;
+    }
+    void CopyFrom(const Value& other);
+    void MoveFrom(Value&& other) noexcept;
+    /** Copies the number or bool of other (not its kind). */
+    void CopyScalar(const Value& other) noexcept;
+
+    Kind mKind;
+    union {
+        std::string mText;
+        ParameterList mList;
+        float mFloat;
+        int mInt;
+        bool mBool;
+        double mDouble;
+        unsigned int mUnsigned;
+    };
+};
+
+template <>
+inline const std::string* Value::As<std::string>() const {
+    return mKind == kText ? &mText : nullptr;
+}
+template <>
+inline const float* Value::As<float>() const {
+    return mKind == kFloat ? &mFloat : nullptr;
+}
+template <>
+inline const int* Value::As<int>() const {
+    return mKind == kInt ? &mInt : nullptr;
+}
+template <>
+inline const bool* Value::As<bool>() const {
+    return mKind == kBool ? &mBool : nullptr;
+}
+template <>
+inline const double* Value::As<double>() const {
+    return mKind == kDouble ? &mDouble : nullptr;
+}
+template <>
+inline const unsigned int* Value::As<unsigned int>() const {
+    return mKind == kUnsigned ? &mUnsigned : nullptr;
+}
+template <>
+inline const ParameterList* Value::As<ParameterList>() const {
+    return mKind == kList ? &mList : nullptr;
+}
+
+void ParameterList::AddValue(const Value& value) {
+    mList.push_back(value);
+}
+void ParameterList::AddValue(Value&& value) {
+    mList.push_back(std::move(value));
+}
+const Value& ParameterList::operator[](size_t i) const {
+    return mList[i];
+}
+Value& ParameterList::operator[](size_t i) {
+    return mList[i];
+}
 
 /** Reads the longest leading number of a text; false when it is not finite. A text without a
     number reads as 0. */

@@ -120,16 +120,16 @@ VALUE RbSetVar(VALUE, VALUE name, VALUE value) {
     Check_Type(name, T_STRING);
     Guarded([=](Failure& failure) -> VALUE {
         const std::string key = ToString(name);
-        boost::any any;
+        Value stored;
         if (!IsVariableName(key)) {
             failure.Set(rb_eArgError, "setVar: '" + key + "' is not of the form Group.Name");
-        } else if (!ToAny(value, false, any)) {
+        } else if (!ToValue(value, false, stored)) {
             failure.Set(rb_eTypeError,
                         "setVar: '" + key + "' takes an Integer, Float, true, false or String");
         } else if (Active() == nullptr) {
             failure.Set(rb_eRuntimeError, "no script server is running this script");
         } else {
-            Active()->SetVariableValue(key, any);
+            Active()->SetVariableValue(key, stored);
         }
         return Qnil;
     });
@@ -139,8 +139,8 @@ VALUE RbSetVar(VALUE, VALUE name, VALUE value) {
 VALUE RbGetVar(VALUE, VALUE name) {
     Check_Type(name, T_STRING);
     return Guarded([=](Failure&) -> VALUE {
-        const boost::any* value = Active() ? Active()->FindVariable(ToString(name)) : nullptr;
-        return value ? FromAny(*value) : Qnil;
+        const Value* value = Active() ? Active()->FindVariable(ToString(name)) : nullptr;
+        return value ? FromValue(*value) : Qnil;
     });
 }
 
@@ -151,14 +151,14 @@ VALUE RefMethodMissing(int argc, VALUE* argv, VALUE self) {
         const std::string function = ToString(rb_sym2str(argv[0]));
         ParameterList in;
         for (int i = 1; i < argc; ++i) {
-            boost::any arg;
-            if (!ToAny(argv[i], true, arg)) {
+            Value arg;
+            if (!ToValue(argv[i], true, arg)) {
                 failure.Set(rb_eTypeError,
                             "argument " + std::to_string(i) + " of '" + function +
                                 "' is no Integer, Float, true, false, String or Array");
                 return Qnil;
             }
-            in.AddValue(arg);
+            in.AddValue(std::move(arg));
         }
         boost::shared_ptr<Object> object = data->object.lock();
         if (!object) {

@@ -103,7 +103,7 @@ ScriptServer* Active() {
     return gActive;
 }
 
-bool ToAny(VALUE value, bool lists, boost::any& out) {
+bool ToValue(VALUE value, bool lists, Value& out) {
     if (RB_FIXNUM_P(value)) {
         const long l = FIX2LONG(value);
         if (l < INT_MIN || l > INT_MAX) return false;
@@ -126,21 +126,21 @@ bool ToAny(VALUE value, bool lists, boost::any& out) {
     if (lists && RB_TYPE_P(value, T_ARRAY)) {
         ParameterList list;
         for (long i = 0; i < RARRAY_LEN(value); ++i) {
-            boost::any item;
-            if (!ToAny(RARRAY_AREF(value, i), true, item)) return false;
-            list.AddValue(item);
+            Value item;
+            if (!ToValue(RARRAY_AREF(value, i), true, item)) return false;
+            list.AddValue(std::move(item));
         }
-        out = list;
+        out = std::move(list);
         return true;
     }
     return false;
 }
 
-VALUE FromAny(const boost::any& value) {
-    if (const int* i = boost::any_cast<int>(&value)) return INT2NUM(*i);
-    if (const float* f = boost::any_cast<float>(&value)) return DBL2NUM(*f);
-    if (const bool* b = boost::any_cast<bool>(&value)) return *b ? Qtrue : Qfalse;
-    if (const std::string* s = boost::any_cast<std::string>(&value))
+VALUE FromValue(const Value& value) {
+    if (const int* i = value.As<int>()) return INT2NUM(*i);
+    if (const float* f = value.As<float>()) return DBL2NUM(*f);
+    if (const bool* b = value.As<bool>()) return *b ? Qtrue : Qfalse;
+    if (const std::string* s = value.As<std::string>())
         return rb_utf8_str_new(s->data(), static_cast<long>(s->size()));
     return Qnil;
 }

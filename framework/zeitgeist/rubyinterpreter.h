@@ -6,10 +6,10 @@
 
 #include <ruby.h>
 
-#include <boost/any.hpp>
 #include <string>
 
 #include "zeitgeist/gcvalue.h"
+#include "zeitgeist/parameterlist.h"
 
 namespace zeitgeist {
 
@@ -48,9 +48,9 @@ std::string ToString(VALUE str);
 
 /** Ruby to framework value without raising: Integer (int range), Float, true/false, String and
     Symbol always; an Array as a nested ParameterList when lists is set. False for anything else. */
-bool ToAny(VALUE value, bool lists, boost::any& out);
+bool ToValue(VALUE value, bool lists, Value& out);
 /** The framework value as Ruby value; a type other than int, float, bool or text gives nil. */
-VALUE FromAny(const boost::any& value);
+VALUE FromValue(const Value& value);
 /** Ruby to GCValue: Integer (float when outside the int range), Float, true/false, String and
     Symbol; anything else is nil. */
 GCValue ToGCValue(VALUE value);

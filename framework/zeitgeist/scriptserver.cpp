@@ -45,7 +45,7 @@ bool ScriptServer::Evaluate(const std::string& code, const std::string& fileName
 
 template <class T>
 bool ScriptServer::ReadVariable(const std::string& name, T& value) const {
-    const boost::any* stored = FindVariable(name);
+    const Value* stored = FindVariable(name);
     if (stored == nullptr) return false;
     ParameterList list;
     list.AddValue(*stored);
@@ -78,11 +78,11 @@ void ScriptServer::SetVariable(const std::string& name, const std::string& value
     SetVariableValue(name, value);
 }
 
-void ScriptServer::SetVariableValue(const std::string& name, const boost::any& value) {
+void ScriptServer::SetVariableValue(const std::string& name, const Value& value) {
     mVariables[name] = value;
 }
 
-const boost::any* ScriptServer::FindVariable(const std::string& name) const {
+const Value* ScriptServer::FindVariable(const std::string& name) const {
     auto it = mVariables.find(name);
     return it == mVariables.end() ? nullptr : &it->second;
 }

@@ -1,12 +1,12 @@
 #ifndef ZEITGEIST_SCRIPTSERVER_H
 #define ZEITGEIST_SCRIPTSERVER_H
 
-#include <boost/any.hpp>
 #include <map>
 #include <string>
 
 #include "zeitgeist/gcvalue.h"
 #include "zeitgeist/leaf.h"
+#include "zeitgeist/parameterlist.h"
 
 namespace zeitgeist {
 
@@ -42,9 +42,9 @@ public:
     void SetVariable(const std::string& name, const std::string& value);
 
     /** Stores an int, float, bool or text value (the form setVar stores). */
-    void SetVariableValue(const std::string& name, const boost::any& value);
+    void SetVariableValue(const std::string& name, const Value& value);
     /** The stored value, or null when the variable is not set. */
-    const boost::any* FindVariable(const std::string& name) const;
+    const Value* FindVariable(const std::string& name) const;
 
 private:
     bool Evaluate(const std::string& code, const std::string& fileName, GCValue& result);
@@ -52,7 +52,7 @@ private:
     bool ReadVariable(const std::string& name, T& value) const;
 
     // Variables of this server (each core has its own set, though the interpreter is shared).
-    std::map<std::string, boost::any> mVariables;
+    std::map<std::string, Value> mVariables;
 };
 
 }  // namespace zeitgeist

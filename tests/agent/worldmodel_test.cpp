@@ -271,7 +271,7 @@ TEST_F(WorldModelTest, JointHistoryLookups) {
 // Script functions: arguments, answer (-1000 for a bad request).
 struct ScriptCase {
     const char* function;
-    std::vector<boost::any> args;
+    std::vector<zeitgeist::Value> args;
     float answer;
 };
 
@@ -292,7 +292,7 @@ TEST_P(WorldModelScriptTest, Answers) {
     wm->mBallHistory = {Vector3f(0.5f, 0.25f, 0.04f), Vector3f(0.75f, 0.25f, 0.04f)};
     wm->mLFForce = Vector3f(1, 2, 3);
     zeitgeist::ParameterList in;
-    for (const boost::any& a : c.args) in.AddValue(a);
+    for (const zeitgeist::Value& a : c.args) in.AddValue(a);
     Class_WorldModel cls;
     zeitgeist::GCValue out;
     ASSERT_TRUE(cls.Invoke(wm.get(), c.function, in, out));

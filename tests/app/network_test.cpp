@@ -221,7 +221,7 @@ struct ScriptCall {
     int port;
 };
 
-zeitgeist::ParameterList Args(std::initializer_list<boost::any> values) {
+zeitgeist::ParameterList Args(std::initializer_list<zeitgeist::Value> values) {
     zeitgeist::ParameterList list;
     for (const auto& v : values) list.AddValue(v);
     return list;

@@ -27,11 +27,11 @@ const char* const kBadlyFormed = "Badly formed s-expression.  Parser exiting.\n"
     other type is marked, since parsing produces texts and lists only. */
 std::string Show(const ParameterList& list) {
     std::string out;
-    for (const boost::any& value : list) {
+    for (const zeitgeist::Value& value : list) {
         if (!out.empty()) out += ' ';
-        if (const std::string* text = boost::any_cast<std::string>(&value)) {
+        if (const std::string* text = value.As<std::string>()) {
             out += *text;
-        } else if (const ParameterList* nested = boost::any_cast<ParameterList>(&value)) {
+        } else if (const ParameterList* nested = value.As<ParameterList>()) {
             out += '[' + Show(*nested) + ']';
         } else {
             out += "<other type>";

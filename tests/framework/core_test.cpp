@@ -131,7 +131,7 @@ TEST_F(CoreTest, CachedPathResolvesLazilyAndAgainAfterReplacement) {
 }
 
 struct ConversionCase {
-    boost::any value;
+    zeitgeist::Value value;
     bool intOk;
     int intValue;
     bool floatOk;
@@ -154,17 +154,25 @@ TEST_P(ParameterConversion, ReadsAsTheRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ParameterConversion,
-    ::testing::Values(ConversionCase{boost::any(3), true, 3, true, 3.0f},
-                      ConversionCase{boost::any(2.5f), false, 0, true, 2.5f},
-                      ConversionCase{boost::any(std::string("2.9")), true, 2, true, 2.9f},
-                      ConversionCase{boost::any(std::string("-2.9")), true, -2, true, -2.9f},
-                      ConversionCase{boost::any(std::string("1e2")), true, 100, true, 100.0f},
-                      ConversionCase{boost::any(std::string("12abc")), true, 12, true, 12.0f},
-                      ConversionCase{boost::any(std::string("abc")), true, 0, true, 0.0f},
-                      ConversionCase{boost::any(std::string("nan")), false, 0, false, 0.0f},
-                      ConversionCase{boost::any(std::string("inf")), false, 0, false, 0.0f},
-                      ConversionCase{boost::any(std::string("1e30")), false, 0, true, 1e30f},
-                      ConversionCase{boost::any(true), false, 0, false, 0.0f}));
+    ::testing::Values(ConversionCase{zeitgeist::Value(3), true, 3, true, 3.0f},
+                      ConversionCase{zeitgeist::Value(2.5f), false, 0, true, 2.5f},
+                      ConversionCase{zeitgeist::Value(std::string("2.9")), true, 2, true, 2.9f},
+                      ConversionCase{zeitgeist::Value(std::string("-2.9")), true, -2, true, -2.9f},
+                      ConversionCase{zeitgeist::Value(std::string("1e2")), true, 100, true, 100.0f},
+                      ConversionCase{zeitgeist::Value(std::string("12abc")), true, 12, true, 12.0f},
+                      ConversionCase{zeitgeist::Value(std::string("abc")), true, 0, true, 0.0f},
+                      ConversionCase{zeitgeist::Value(std::string("nan")), false, 0, false, 0.0f},
+                      ConversionCase{zeitgeist::Value(std::string("inf")), false, 0, false, 0.0f},
+                      ConversionCase{zeitgeist::Value(std::string("1e30")), false, 0, true, 1e30f},
+                      // Leading numbers strtod reads beyond plain decimals.
+                      ConversionCase{zeitgeist::Value(std::string(" +7.5x")), true, 7, true, 7.5f},
+                      ConversionCase{zeitgeist::Value(std::string("0x10")), true, 16, true, 16.0f},
+                      ConversionCase{zeitgeist::Value(std::string("-.5e")), true, 0, true, -0.5f},
+                      ConversionCase{zeitgeist::Value(std::string("-")), true, 0, true, 0.0f},
+                      ConversionCase{zeitgeist::Value(std::string("1e400")), false, 0, false, 0.0f},
+                      ConversionCase{zeitgeist::Value(std::string("-infinity")), false, 0, false,
+                                     0.0f},
+                      ConversionCase{zeitgeist::Value(true), false, 0, false, 0.0f}));
 
 TEST(ParameterListTest, NestedListsAndAdvance) {
     ParameterList list;
@@ -194,6 +202,35 @@ TEST(ParameterListTest, NestedListsAndAdvance) {
     EXPECT_TRUE(p.GetValue("n", f));
     EXPECT_FLOAT_EQ(f, 1.5f);
     EXPECT_FALSE(p.GetValue("a", f));
+}
+
+TEST(ParameterListTest, CopiesAreDeepAndKeepEachValueType) {
+    const std::string longText(100, 'x');
+    ParameterList list;
+    list.AddValue(longText);
+    list.AddList().AddValue(std::string("inner"));
+    list.AddValue(2.5);
+    list.AddValue(7u);
+    list.AddValue(false);
+    list.AddValue(zeitgeist::Value());
+
+    ParameterList copy = list;
+    list[0] = zeitgeist::Value(3);
+    list[1] = list[1];
+    list[1] = copy[0];
+    ASSERT_EQ(copy.GetSize(), 6u);
+    EXPECT_EQ(*copy[0].As<std::string>(), longText);
+    ASSERT_NE(copy[1].As<ParameterList>(), nullptr);
+    EXPECT_EQ(*(*copy[1].As<ParameterList>())[0].As<std::string>(), "inner");
+    EXPECT_EQ(*copy[2].As<double>(), 2.5);
+    EXPECT_EQ(*copy[3].As<unsigned int>(), 7u);
+    EXPECT_EQ(*copy[4].As<bool>(), false);
+    EXPECT_TRUE(copy[5].IsEmpty());
+    EXPECT_EQ(*list[0].As<int>(), 3);
+    EXPECT_EQ(*list[1].As<std::string>(), longText);
+
+    zeitgeist::Value moved(std::move(copy[1]));
+    EXPECT_EQ(moved.As<ParameterList>()->GetSize(), 1u);
 }
 
 TEST(LogServerTest, LinesGoToTheStreamsOfTheirPriority) {

@@ -43,15 +43,15 @@ FUNCTION(Counter, describe) {
     std::string out;
     for (auto it = in.begin(); it != in.end(); ++it) {
         if (!out.empty()) out += " ";
-        if (const int* i = boost::any_cast<int>(&*it)) {
+        if (const int* i = it->As<int>()) {
             out += "i:" + std::to_string(*i);
-        } else if (boost::any_cast<float>(&*it) != nullptr) {
+        } else if (it->As<float>() != nullptr) {
             std::string s;
             in.GetValue(it, s);
             out += "f:" + s;
-        } else if (const bool* b = boost::any_cast<bool>(&*it)) {
+        } else if (const bool* b = it->As<bool>()) {
             out += std::string("b:") + (*b ? "1" : "0");
-        } else if (const std::string* s = boost::any_cast<std::string>(&*it)) {
+        } else if (const std::string* s = it->As<std::string>()) {
             out += "s:" + *s;
         } else if (const ParameterList* l = in.GetList(it)) {
             out += "l:" + std::to_string(l->GetSize());
@@ -260,7 +260,7 @@ TEST_F(ScriptServerTest, SetVarRefusesBadNamesAndValues) {
     EXPECT_FALSE(Eval("setVar('NoGroup', 1)"));
     EXPECT_FALSE(Eval("setVar('Group.List', [1, 2])"));
     EXPECT_FALSE(Eval("setVar('Group.Big', 2**40)"));
-    const boost::any* none = mScript->FindVariable("Group.List");
+    const zeitgeist::Value* none = mScript->FindVariable("Group.List");
     EXPECT_EQ(none, nullptr);
 }
 
