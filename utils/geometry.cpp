@@ -221,7 +221,9 @@ bool SvdKernel(UMat a, int rows, int cols, float w[], VMat v, float e[]) {
     float g = 0.0f, scale = 0.0f, norm = 0.0f;
     int l = 0;
 
-    // Householder reduction to bidiagonal form.
+#pragma GCC unroll 7
+    // Householder reduction to bidiagonal form. The outer loops of the first three phases are
+    // unrolled so that the fixed-size instance has constant bounds in every inner loop.
     for (int i = 1; i <= n; ++i) {
         l = i + 1;
         e[i] = scale * g;
@@ -272,6 +274,7 @@ bool SvdKernel(UMat a, int rows, int cols, float w[], VMat v, float e[]) {
         norm = std::max(norm, std::fabs(w[i]) + std::fabs(e[i]));
     }
 
+#pragma GCC unroll 7
     // Accumulation of the right-hand transformations into V.
     for (int i = n; i >= 1; --i) {
         if (i < n) {
@@ -291,6 +294,7 @@ bool SvdKernel(UMat a, int rows, int cols, float w[], VMat v, float e[]) {
         l = i;
     }
 
+#pragma GCC unroll 7
     // Accumulation of the left-hand transformations into U (in place of A).
     for (int i = std::min(m, n); i >= 1; --i) {
         l = i + 1;
