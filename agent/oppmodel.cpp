@@ -20,7 +20,6 @@ using salt::Vector3f;
 
 namespace {
 constexpr double kDegToRad = 0.0174532;
-constexpr double kRadToDeg = 57.2958;
 constexpr int kMaxCount = 50;
 constexpr float kNotFound = -1000.0f;
 // a role mask has one bit per role of the list

@@ -3,6 +3,9 @@
 
 #include <salt/vector.h>
 
+// Degrees per radian to five digits: the decision code's angle rules use this value.
+constexpr double kRadToDeg = 57.2958;
+
 // The x and y of a position: decision making works in the plane.
 inline salt::Vector2f PlanarXY(const salt::Vector3f& v) {
     return salt::Vector2f(v.x(), v.y());

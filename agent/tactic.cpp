@@ -16,7 +16,6 @@
 using salt::Vector2f;
 
 namespace {
-constexpr double kRadToDeg = 57.2958;
 
 const Vector2f kAhead(0.0f, 1.0f);
 

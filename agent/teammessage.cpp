@@ -5,8 +5,6 @@
 #include "utils/geometry.h"
 
 namespace {
-constexpr int kDigitBase = 84;
-constexpr char kDigitZero = '*';
 constexpr int kCoordinateCodes = 5000;
 constexpr int kPositionDigits = 4;
 constexpr int kRolesDigits = 7;
@@ -15,8 +13,8 @@ constexpr int kRolesDigits = 7;
 // places from p; the field sizes are chosen so that every encoded number fits.
 void WriteBase84(char* out, int p, uint64_t n, int maxDigits) {
     for (int i = 0; i < maxDigits && n > 0; ++i) {
-        out[p + i] = static_cast<char>(kDigitZero + n % kDigitBase);
-        n /= kDigitBase;
+        out[p + i] = static_cast<char>(kTeamDigitZero + n % kTeamDigitBase);
+        n /= kTeamDigitBase;
     }
 }
 
@@ -38,7 +36,7 @@ char BearingChar(const salt::Vector2f& ballLocal) {
     if (std::sqrt(x * x + y * y) < 1.0) {
         b = 180.0;
     }
-    return static_cast<char>(kDigitZero + static_cast<int>(b / 5.0));
+    return static_cast<char>(kTeamDigitZero + static_cast<int>(b / 5.0));
 }
 }  // namespace
 
@@ -72,16 +70,16 @@ int CoordinateCode(float metres) {
 
 void EncodeTeamMessage(const TeamMessageContent& content, char out[kTeamMessageLength]) {
     for (int i = 0; i < kTeamMessageLength; ++i) {
-        out[i] = kDigitZero;
+        out[i] = kTeamDigitZero;
     }
     const int u = (content.mUnum == 0) ? 1 : content.mUnum;
     out[0] = static_cast<char>('A' + u);
     out[1] = static_cast<char>('0' + u);
     // a non-negative remainder keeps the digit inside the alphabet for any cycle
-    const int64_t cycleDigit = ((content.mCycle % kDigitBase) + kDigitBase) % kDigitBase;
-    out[2] = static_cast<char>(kDigitZero + cycleDigit);
+    const int64_t cycleDigit = ((content.mCycle % kTeamDigitBase) + kTeamDigitBase) % kTeamDigitBase;
+    out[2] = static_cast<char>(kTeamDigitZero + cycleDigit);
     out[3] =
-        static_cast<char>(kDigitZero + (content.mFallen ? 1 : 0) + (content.mSeesBall ? 2 : 0));
+        static_cast<char>(kTeamDigitZero + (content.mFallen ? 1 : 0) + (content.mSeesBall ? 2 : 0));
     WriteBase84(out, 4, PositionNumber(content.mBallPos), kPositionDigits);
     WriteBase84(out, 8, PositionNumber(content.mMyPos), kPositionDigits);
     out[12] = BearingChar(content.mBallLocal);

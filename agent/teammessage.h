@@ -10,6 +10,9 @@
 // The writer of the team message ("say"): 20 characters, each a base-84 digit
 // written as 42 + d, so the text never holds a blank or a parenthesis.
 constexpr int kTeamMessageLength = 20;
+// A digit d is written as the character kTeamDigitZero + d; numbers are written in base 84.
+constexpr int kTeamDigitBase = 84;
+constexpr char kTeamDigitZero = '*';
 
 // What one team message tells.
 struct TeamMessageContent {

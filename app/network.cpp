@@ -10,7 +10,6 @@
 namespace {
 
 constexpr char kDefaultHost[] = "127.0.0.1";
-constexpr int kDefaultPort = 3100;
 constexpr int kMaxPort = 65535;
 
 }  // namespace

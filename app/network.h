@@ -20,6 +20,8 @@ public:
     static constexpr std::size_t kLengthSize = 4;
     /** The longest text a received frame may hold. */
     static constexpr std::size_t kMaxText = kBufferSize - kLengthSize - 1;
+    /** The server port when nothing else is set. */
+    static constexpr int kDefaultPort = 3100;
 
     Network();
 

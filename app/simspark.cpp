@@ -4,6 +4,7 @@
 
 #include "app/agentsetup.h"
 #include "app/constants.h"
+#include "app/network.h"
 #include "app/plugin.h"
 #include "oxygen/simulationserver.h"
 #include "zeitgeist/core.h"
@@ -15,7 +16,6 @@ namespace {
 // Server host for the network node: the local machine unless "--host" names another.
 std::string gServerHost = "127.0.0.1";
 
-constexpr int kDefaultPort = 3100;
 const std::string kAgentNumber = "1";
 
 // clang-format off
@@ -87,7 +87,7 @@ bool SimSpark::InitApp(int argc, char** argv) {
 }
 
 void SimSpark::InitNodes() {
-    int port = kDefaultPort;
+    int port = Network::kDefaultPort;
     GetScriptServer()->GetVariable("Agent.Port", port);
 
     zeitgeist::Core& core = *GetCore();

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A bound that keeps 1000 v inside the int range of the effector conversion; the velocity
 // laws cap their results at 100.
 constexpr float kMaxEffectorVel = 100.0f;

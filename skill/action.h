@@ -23,6 +23,9 @@ class Kinematics;
 // Number of hinge joints; joint arrays are indexed by TJointId 1..22 and leave element 0 alone.
 constexpr int kJointCount = 22;
 
+// The skills convert between degrees and radians with this value of pi.
+constexpr double kPi = 3.14159265358979323846;
+
 // Turns a plane vector by an angle in degrees (the skills' own rotation, not Rotate2D).
 salt::Vector2f RotateByAngle(const salt::Vector2f& in, float angleDeg);
 

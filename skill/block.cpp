@@ -4,10 +4,6 @@
 
 #include "agent/worldmodelids.h"
 
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-}
-
 Block::Block() : mStage(0), mDiveKind(0), mLean(45.0f), mStageCycles(0), mPrevStage(-1) {}
 
 void Block::SetParam(const boost::any& param) {

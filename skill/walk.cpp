@@ -7,7 +7,6 @@
 #include "utils/trajectory.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kCycleTime = 0.02f;
 }  // namespace
 
