@@ -146,21 +146,36 @@ float GetRotationZ(const Matrix& m) {
     return static_cast<float>(std::atan2(static_cast<double>(m.El(1, 0)), m.El(0, 0)));
 }
 
-Matrix AxisAngleToMatrix(const Vector3f& axis, float angle) {
+RodriguesTerms MakeRodriguesTerms(const Vector3f& axis) {
+    RodriguesTerms t;
     // K is the cross-product matrix of the axis: K u = axis x u.
     const float k[3][3] = {
         {0.0f, -axis.z(), axis.y()}, {axis.z(), 0.0f, -axis.x()}, {-axis.y(), axis.x(), 0.0f}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            float k2 = 0.0f;
+            for (int i = 0; i < 3; ++i) k2 += k[r][i] * k[i][c];
+            t.k[r][c] = k[r][c];
+            t.k2[r][c] = k2;
+        }
+    }
+    return t;
+}
+
+Matrix AxisAngleToMatrix(const RodriguesTerms& terms, float angle) {
     const float s = std::sin(angle);
     const float c1 = 1.0f - std::cos(angle);
     Matrix m;  // all zero, M33 included
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
-            float k2 = 0.0f;
-            for (int i = 0; i < 3; ++i) k2 += k[r][i] * k[i][c];
-            m.El(r, c) = (r == c ? 1.0f : 0.0f) + s * k[r][c] + c1 * k2;
+            m.El(r, c) = (r == c ? 1.0f : 0.0f) + s * terms.k[r][c] + c1 * terms.k2[r][c];
         }
     }
     return m;
+}
+
+Matrix AxisAngleToMatrix(const Vector3f& axis, float angle) {
+    return AxisAngleToMatrix(MakeRodriguesTerms(axis), angle);
 }
 
 bool IsIdentity(const Matrix& m) {

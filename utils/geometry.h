@@ -44,6 +44,14 @@ float GetRotationZ(const salt::Matrix& m);
 
 /** Rodrigues rotation about axis (used as given, not normalised) by angle (radians); M33 = 0. */
 salt::Matrix AxisAngleToMatrix(const salt::Vector3f& axis, float angle);
+/** The angle-free terms of that rotation: the axis's cross-product matrix K and K squared. */
+struct RodriguesTerms {
+    float k[3][3];
+    float k2[3][3];
+};
+RodriguesTerms MakeRodriguesTerms(const salt::Vector3f& axis);
+/** AxisAngleToMatrix with the axis terms made beforehand, for axes that rotate many times. */
+salt::Matrix AxisAngleToMatrix(const RodriguesTerms& terms, float angle);
 /** Whether the rotation block lies within 0.001 of the identity, element by element. */
 bool IsIdentity(const salt::Matrix& m);
 /** The rotation's axis scaled by its angle (radians); zero near the identity. */

@@ -46,6 +46,19 @@ salt::Matrix RotationOf(const salt::Matrix& m) {
     return r;
 }
 
+/** The rotation block of a x b, summed as the full product sums it; zero elsewhere. */
+salt::Matrix BlockProduct(const salt::Matrix& a, const salt::Matrix& b) {
+    salt::Matrix r;
+    for (int c = 0; c < 3; ++c) {
+        for (int row = 0; row < 3; ++row) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k) s += a.El(row, k) * b.El(k, c);
+            r.El(row, c) = s;
+        }
+    }
+    return r;
+}
+
 /** The rigid inverse: transposed rotation, translation -R^T t. */
 salt::Matrix RigidInverse(const salt::Matrix& m) {
     salt::Matrix r = m;
@@ -116,6 +129,9 @@ Kinematics::Kinematics()
         }
     }
     mLinks[2].sister = 8;
+    for (int link = 1; link < LINK_COUNT; ++link) {
+        mAxisTerms[link] = MakeRodriguesTerms(mLinks[link].axis);
+    }
 
     ForwardKinematics(LINK_TORSO);
 
@@ -140,26 +156,42 @@ void Kinematics::UpdateLinkPose(int link) {
     if (self.mother != 0) {
         const TLink& mother = mLinks[self.mother];
         self.pos = mother.rot.Rotate(self.offset) + mother.pos;
-        self.rot = mother.rot * AxisAngleToMatrix(self.axis, self.angle);
+        // Only the rotation block of a link's rot is ever read.
+        self.rot = BlockProduct(mother.rot, AxisAngleToMatrix(mAxisTerms[link], self.angle));
     }
 }
 
 Kinematics::TIndex Kinematics::FindRoute(int to) {
-    TIndex route;
-    if (to <= 0 || to >= LINK_COUNT || mLinks[to].mother == 0) {
+    int links[kMaxRoute];
+    const int n = RouteTo(to, links);
+    if (n == 0) {
         assert(false);
-        return route;
     }
+    return TIndex(links, links + n);
+}
+
+int Kinematics::RouteTo(int to, int route[kMaxRoute]) const {
+    if (to <= 0 || to >= LINK_COUNT || mLinks[to].mother == 0) {
+        return 0;
+    }
+    int n = 0;
     for (int i = to; mLinks[i].mother != 0; i = mLinks[i].mother) {
-        route.push_back(i);
+        if (n == kMaxRoute) return 0;
+        route[n++] = i;
     }
-    std::reverse(route.begin(), route.end());
-    return route;
+    std::reverse(route, route + n);
+    return n;
 }
 
 void Kinematics::CalcJacobian(const TIndex& route, TJacobian& jacobian) const {
-    const salt::Vector3f& end = mLinks[route.back()].pos;
-    for (size_t i = 0; i < route.size() && i < static_cast<size_t>(kMaxRoute); ++i) {
+    if (!route.empty()) {
+        CalcJacobian(route.data(), static_cast<int>(route.size()), jacobian);
+    }
+}
+
+void Kinematics::CalcJacobian(const int* route, int n, TJacobian& jacobian) const {
+    const salt::Vector3f& end = mLinks[route[n - 1]].pos;
+    for (int i = 0; i < n && i < kMaxRoute; ++i) {
         const TLink& link = mLinks[route[i]];
         const salt::Vector3f w = link.rot.Rotate(link.axis);
         const salt::Vector3f v = w.Cross(end - link.pos);
@@ -174,7 +206,7 @@ void Kinematics::CalcVWerr(const salt::Matrix& target, const salt::Matrix& curre
                            float err[6]) const {
     const salt::Vector3f perr = target.Pos() - current.Pos();
     const salt::Vector3f werr =
-        current.Rotate(MatrixToRotationVector(RigidInverse(current) * target));
+        current.Rotate(MatrixToRotationVector(BlockProduct(RigidInverse(current), target)));
     for (int i = 0; i < 3; ++i) {
         err[i] = perr[i];
         err[i + 3] = werr[i];
@@ -182,9 +214,10 @@ void Kinematics::CalcVWerr(const salt::Matrix& target, const salt::Matrix& curre
 }
 
 bool Kinematics::InverseKinematics(int to, const salt::Matrix& target) {
-    const TIndex route = FindRoute(to);
-    const int n = static_cast<int>(route.size());
-    if (n == 0 || n > kMaxRoute) {
+    int route[kMaxRoute];
+    const int n = RouteTo(to, route);
+    if (n == 0) {
+        FindRoute(to);  // reports the programming error
         return false;
     }
 
@@ -194,7 +227,7 @@ bool Kinematics::InverseKinematics(int to, const salt::Matrix& target) {
 
     float err[6];
     for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
-        CalcJacobian(route, jacobian);
+        CalcJacobian(route, n, jacobian);
         salt::Matrix current = mLinks[to].rot;
         current.SetPos(mLinks[to].pos);
         CalcVWerr(target, current, err);

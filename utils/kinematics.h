@@ -6,6 +6,7 @@
 
 #include "salt/matrix.h"
 #include "salt/vector.h"
+#include "utils/geometry.h"
 #include "zeitgeist/class.h"
 #include "zeitgeist/leaf.h"
 
@@ -106,6 +107,13 @@ public:
 private:
     /** pos and rot of one link from its mother's pose and its own angle. */
     void UpdateLinkPose(int link);
+    /** FindRoute into a fixed array; returns the route length, 0 when `to` has no route. */
+    int RouteTo(int to, int route[kMaxRoute]) const;
+    /** CalcJacobian for a route of n links given as an array. */
+    void CalcJacobian(const int* route, int n, TJacobian& jacobian) const;
+
+    /** Angle-free rotation terms of each link's axis, made once by the constructor. */
+    RodriguesTerms mAxisTerms[LINK_COUNT];
 };
 
 DECLARE_CLASS(Kinematics)
