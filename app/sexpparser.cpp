@@ -39,7 +39,7 @@ void SexpParser::SexpToParameterList(ParameterList& target, const sexp::Element*
     target.Reserve(count);
     for (const sexp::Element* e = first; e != nullptr; e = e->Next()) {
         if (e->IsAtom()) {
-            target.AddValue(std::string(e->Text()));
+            target.AddText(e->Text());
         } else {
             SexpToParameterList(target.AddList(), e->First());
         }

@@ -40,7 +40,7 @@ public:
 /** The ordered predicates of one message; a predicate stays in place while others are added. */
 class PredicateList {
 public:
-    typedef std::deque<Predicate> TList;
+    typedef std::deque<Predicate, zeitgeist::PoolAllocator<Predicate> > TList;
 
     Predicate& AddPredicate() {
         mList.emplace_back();

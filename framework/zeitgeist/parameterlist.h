@@ -3,10 +3,12 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "salt/vector.h"
+#include "zeitgeist/poolallocator.h"
 
 namespace zeitgeist {
 
@@ -32,12 +34,14 @@ class Value;
  */
 class ParameterList {
 public:
-    typedef std::vector<Value> TVector;
+    typedef std::vector<Value, PoolAllocator<Value> > TVector;
     typedef TVector::const_iterator TIterator;
 
     inline void AddValue(const Value& value);
     /** Appends a value without copying it (the parser fills lists this way every cycle). */
     inline void AddValue(Value&& value);
+    /** Appends a text, built in place. */
+    inline void AddText(std::string_view text);
     /** Makes room for n values in all, so that filling a list of known size allocates once. */
     void Reserve(size_t n) { mList.reserve(n); }
     /** Appends an empty nested list and returns it (valid until the next change of this list). */
@@ -90,6 +94,7 @@ public:
     Value(const std::string& text) : mKind(kText) { new (&mText) std::string(text); }
     Value(std::string&& text) noexcept : mKind(kText) { new (&mText) std::string(std::move(text)); }
     Value(const char* text) : mKind(kText) { new (&mText) std::string(text); }
+    explicit Value(std::string_view text) : mKind(kText) { new (&mText) std::string(text); }
     Value(float f) noexcept : mKind(kFloat), mFloat(f) {}
     Value(int i) noexcept : mKind(kInt), mInt(i) {}
     Value(bool b) noexcept : mKind(kBool), mBool(b) {}
@@ -185,6 +190,9 @@ void ParameterList::AddValue(const Value& value) {
 }
 void ParameterList::AddValue(Value&& value) {
     mList.push_back(std::move(value));
+}
+void ParameterList::AddText(std::string_view text) {
+    mList.emplace_back(text);
 }
 const Value& ParameterList::operator[](size_t i) const {
     return mList[i];

@@ -1,0 +1,40 @@
+#include "zeitgeist/poolallocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "zeitgeist/parameterlist.h"
+
+using zeitgeist::PoolAllocate;
+using zeitgeist::PoolFree;
+
+TEST(PoolAllocatorTest, LiveBlocksNeverOverlapAcrossSizes) {
+    std::vector<std::pair<char*, size_t>> blocks;
+    for (size_t bytes : {1u, 16u, 17u, 40u, 512u, 513u, 4096u}) {
+        for (int i = 0; i < 3; ++i) {
+            char* block = static_cast<char*>(PoolAllocate(bytes));
+            std::memset(block, static_cast<int>(blocks.size()), bytes);
+            blocks.emplace_back(block, bytes);
+        }
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        for (size_t k = 0; k < blocks[i].second; ++k) {
+            ASSERT_EQ(blocks[i].first[k], static_cast<char>(i));
+        }
+    }
+    for (const auto& b : blocks) PoolFree(b.first, b.second);
+}
+
+TEST(PoolAllocatorTest, ListsMayBeFreedOnAnotherThread) {
+    zeitgeist::ParameterList list;
+    for (int i = 0; i < 20; ++i) list.AddList().AddText("nested");
+    std::thread([moved = std::move(list)]() mutable { moved.Clear(); }).join();
+    zeitgeist::ParameterList next;
+    next.AddList().AddValue(1.5f);
+    float f = 0;
+    EXPECT_TRUE(next.GetList(next.begin())->GetValue(next.GetList(next.begin())->begin(), f));
+    EXPECT_EQ(f, 1.5f);
+}
