@@ -4,39 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "agent/worldmodel.h"
 #include "app/sexpparser.h"
+#include "bench/benchsupport.h"
+#include "tests/support/sessionfield.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 
 namespace {
-
-// The shared folder beside the repository, as the build names it or found from this file.
-std::string SharedDir() {
-#ifdef KORVANTI_SHARED_DIR
-    return KORVANTI_SHARED_DIR;
-#else
-    const std::string file = __FILE__;
-    return file.substr(0, file.rfind('/')) + "/../../shared";
-#endif
-}
-
-const std::vector<std::string>& Frames() {
-    static const std::vector<std::string> frames = [] {
-        std::vector<std::string> out;
-        std::ifstream in(SharedDir() + "/protocol/server-frames.txt");
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty()) out.push_back(line);
-        }
-        return out;
-    }();
-    return frames;
-}
 
 // A linked world model on the session's 30 x 20 field, with the log silenced.
 struct Session {
@@ -44,12 +22,7 @@ struct Session {
         core->GetLogServer()->RemoveAllStreams();
         core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new Class_SexpParser), "/");
         core->Install(wm, "/sys/server/korvan1/worldmodel");
-        wm->mFieldLength = 30;
-        wm->mFieldWidth = 20;
-        wm->mGoalWidth = 2.1f;
-        wm->mGoalDepth = 0.6f;
-        wm->mGoalHeight = 0.8f;
-        wm->SetupLandmarks();
+        korvanti_test::SetSessionField(*wm);
     }
     ~Session() { core->Shutdown(); }
 
@@ -60,7 +33,7 @@ struct Session {
 // Times Update on the frames whose vision flag equals withSee; the others run untimed so that
 // the state evolves as in the session.
 void UpdateFrames(benchmark::State& state, bool withSee) {
-    const std::vector<std::string>& frames = Frames();
+    const std::vector<std::string>& frames = korvanti_test::ServerFrames();
     if (frames.empty()) {
         state.SkipWithError("server-frames.txt not found");
         return;
@@ -80,8 +53,7 @@ void UpdateFrames(benchmark::State& state, bool withSee) {
         micros.push_back(elapsed.count() * 1e6);
         index = (index + 1) % frames.size();
     }
-    std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["median_us"] = korvanti_bench::Percentile(micros, 0.5);
     state.counters["particles"] = kParticleCount;
 }
 

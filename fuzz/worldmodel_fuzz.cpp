@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "agent/worldmodel.h"
-#include "agent/worldmodelrandom.h"
 #include "app/sexpparser.h"
+#include "tests/support/sessionfield.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 
@@ -73,14 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     boost::shared_ptr<WorldModel> wm(new WorldModel);
     core->Install(wm, "/sys/server/korvan1/worldmodel");
     // A fixed seed makes every run of an input repeat exactly.
-    srand(1);
-    for (salt::Vector3f& p : wm->mParticles) p = DrawUniformParticle();
-    wm->mFieldLength = 30;
-    wm->mFieldWidth = 20;
-    wm->mGoalWidth = 2.1f;
-    wm->mGoalDepth = 0.6f;
-    wm->mGoalHeight = 0.8f;
-    wm->SetupLandmarks();
+    korvanti_test::ReseedParticles(*wm, 1);
+    korvanti_test::SetSessionField(*wm);
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     size_t start = 0;

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "agent/worldmodel.h"
-#include "agent/worldmodelrandom.h"
 #include "app/sexpparser.h"
 #include "support/logcapture.h"
+#include "support/sessionfield.h"
 
 // Opens the world model's update steps to the tests.
 class WorldModelProbe : public WorldModel {
@@ -33,12 +32,7 @@ protected:
         mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new Class_SexpParser), "/");
         wm.reset(new WorldModelProbe);
         ASSERT_TRUE(mCore->Install(wm, "/sys/server/korvan1/worldmodel"));
-        wm->mFieldLength = 30;
-        wm->mFieldWidth = 20;
-        wm->mGoalWidth = 2.1f;
-        wm->mGoalDepth = 0.6f;
-        wm->mGoalHeight = 0.8f;
-        wm->SetupLandmarks();
+        korvanti_test::SetSessionField(*wm);
     }
 
     // One update with the text, stamped 0.02 s after the previous one.
@@ -50,10 +44,7 @@ protected:
     }
 
     // Redraws the particles from a fixed seed so that a run of the filter repeats exactly.
-    void ReseedParticles(unsigned seed) {
-        srand(seed);
-        for (salt::Vector3f& p : wm->mParticles) p = DrawUniformParticle();
-    }
+    void ReseedParticles(unsigned seed) { korvanti_test::ReseedParticles(*wm, seed); }
 
     // A See predicate naming the objects with their polar values.
     static std::string Pol(const std::string& name, double d, double h, double v) {
