@@ -25,6 +25,12 @@ void SimulationServer::OnLink() {
     mGameControlServer.SetKey(GetCore(), "/sys/server/gamecontrol");
 }
 
+void SimulationServer::OnUnlink() {
+    // A node that keeps its server would otherwise keep this server, and so itself, alive.
+    mControlNodes.clear();
+    zeitgeist::Node::OnUnlink();
+}
+
 void SimulationServer::Run(int argc, char** argv) {
     (void)argc;
     (void)argv;

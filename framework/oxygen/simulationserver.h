@@ -62,6 +62,8 @@ public:
     boost::shared_ptr<GameControlServer> GetGameControlServer() const;
 
     void OnLink() override;
+    /** Lets go of the control nodes a cycle or run still holds. */
+    void OnUnlink() override;
 
 private:
     void CollectControlNodes();

@@ -115,16 +115,6 @@ protected:
         CreateAgentNodes(*mCore, mAgent, "127.0.0.1", mServer.Port());
     }
 
-    void TearDown() override {
-        // The run loop keeps the control nodes of its last cycle; one more cycle without ours
-        // lets go of it, as the end of a run does.
-        if (mControl->GetParent()) {
-            mControl->Unlink();
-            mSim->Cycle();
-        }
-        CoreFixture::TearDown();
-    }
-
     void Link() {
         mControl->SetClass(mCore->GetClass(TEAM_PREFIX + "/TrainControl"));
         mControl->SetName("traincontrol" + mAgent);

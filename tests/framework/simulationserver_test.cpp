@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ using korvanti_test::CoreFixture;
 
 namespace {
 
-// Records every event as "<cycle>:<event>@<simulation time>" and can stop the run.
+// Records every event as "<cycle>:<event>@<simulation time>"; can stop the run or fail its act.
 class Recorder : public SimControlNode {
 public:
     void InitSimulation() override { Record("init"); }
@@ -26,6 +27,7 @@ public:
     void SenseAgent() override { Record("sense"); }
     void ActAgent() override {
         Record("act");
+        if (failAct) throw std::runtime_error("act failed");
         if (++acts == quitAfterActs) GetSimulationServer()->Quit();
     }
     void EndCycle() override { Record("end"); }
@@ -40,6 +42,7 @@ public:
     std::vector<std::string> events;
     int acts = 0;
     int quitAfterActs = -1;
+    bool failAct = false;
 };
 
 DECLARE_CLASS(Recorder)
@@ -157,6 +160,18 @@ TEST_F(SimulationServerTest, ACycleKeepsNoControlNodeAlive) {
     boost::weak_ptr<Recorder> weak = AddRecorder("rec");
     mSim->Cycle();
     mSim->GetControlNode("rec")->Unlink();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(SimulationServerTest, UnlinkingTheServerLetsGoOfTheNodesOfACycleCutShort) {
+    boost::shared_ptr<Recorder> rec = AddRecorder("rec");
+    rec->failAct = true;
+    const boost::weak_ptr<Recorder> weak = rec;
+    EXPECT_THROW(mSim->Cycle(), std::runtime_error);
+    rec->Unlink();
+    rec.reset();
+    EXPECT_FALSE(weak.expired());  // the cycle that was cut short still holds it
+    mSim->Unlink();
     EXPECT_TRUE(weak.expired());
 }
 
