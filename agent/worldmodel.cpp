@@ -1,6 +1,7 @@
 // World model state, set-up and the per-cycle update.
 #include "agent/worldmodel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -110,8 +111,14 @@ void WorldModel::Update(const std::string& message) {
 
     ParsePerception(message);
 
-    mJointHistory.insert(mJointHistory.begin(), mJointAngles);
-    if (mJointHistory.size() > 10) mJointHistory.pop_back();
+    // Once full, the oldest record moves to the front and takes the new angles into its own
+    // nodes, so the history costs no allocation per cycle.
+    if (mJointHistory.size() < 10) {
+        mJointHistory.insert(mJointHistory.begin(), mJointAngles);
+    } else {
+        std::rotate(mJointHistory.begin(), mJointHistory.end() - 1, mJointHistory.end());
+        mJointHistory.front() = mJointAngles;
+    }
 
     // The stored rates are already in field axes when no new gyro reading came in; turning
     // them again would spin them a little further every cycle.
