@@ -46,17 +46,22 @@ salt::Matrix RotationOf(const salt::Matrix& m) {
     return r;
 }
 
-/** The rotation block of a x b, summed as the full product sums it; zero elsewhere. */
-salt::Matrix BlockProduct(const salt::Matrix& a, const salt::Matrix& b) {
-    salt::Matrix r;
+/** out := the rotation block of a x b, summed as the full product sums it, and zero elsewhere.
+    Written element by element: a whole-matrix copy right after would stall on the stores. */
+void BlockProduct(const salt::Matrix& a, const salt::Matrix& b, salt::Matrix& out) {
+    float block[3][3];
     for (int c = 0; c < 3; ++c) {
         for (int row = 0; row < 3; ++row) {
             float s = 0.0f;
             for (int k = 0; k < 4; ++k) s += a.El(row, k) * b.El(k, c);
-            r.El(row, c) = s;
+            block[row][c] = s;
         }
     }
-    return r;
+    for (int c = 0; c < 4; ++c) {
+        for (int row = 0; row < 4; ++row) {
+            out.El(row, c) = row < 3 && c < 3 ? block[row][c] : 0.0f;
+        }
+    }
 }
 
 /** The rigid inverse: transposed rotation, translation -R^T t. */
@@ -157,7 +162,7 @@ void Kinematics::UpdateLinkPose(int link) {
         const TLink& mother = mLinks[self.mother];
         self.pos = mother.rot.Rotate(self.offset) + mother.pos;
         // Only the rotation block of a link's rot is ever read.
-        self.rot = BlockProduct(mother.rot, AxisAngleToMatrix(mAxisTerms[link], self.angle));
+        BlockProduct(mother.rot, AxisAngleToMatrix(mAxisTerms[link], self.angle), self.rot);
     }
 }
 
@@ -205,8 +210,9 @@ void Kinematics::CalcJacobian(const int* route, int n, TJacobian& jacobian) cons
 void Kinematics::CalcVWerr(const salt::Matrix& target, const salt::Matrix& current,
                            float err[6]) const {
     const salt::Vector3f perr = target.Pos() - current.Pos();
-    const salt::Vector3f werr =
-        current.Rotate(MatrixToRotationVector(BlockProduct(RigidInverse(current), target)));
+    salt::Matrix relative;
+    BlockProduct(RigidInverse(current), target, relative);
+    const salt::Vector3f werr = current.Rotate(MatrixToRotationVector(relative));
     for (int i = 0; i < 3; ++i) {
         err[i] = perr[i];
         err[i + 3] = werr[i];
