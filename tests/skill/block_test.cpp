@@ -57,16 +57,9 @@ TEST_P(BlockTimelineTest, StagesAndFinish) {
     auto block = Install<BlockProbe>("block");
     const Timeline& t = GetParam();
     block->SetParam(boost::any(t.value));
-    std::vector<std::pair<int, int>> starts;
-    int finished = 0;
-    for (int cycle = 1; cycle <= 80 && finished == 0; ++cycle) {
-        Cycle(*block);
-        if (starts.empty() || starts.back().first != block->mStage)
-            starts.emplace_back(block->mStage, cycle);
-        if (block->IsFinished()) finished = cycle;
-    }
-    EXPECT_EQ(starts, t.starts);
-    EXPECT_EQ(finished, t.finishCycle);
+    const std::vector<int> stages = StagesUntilFinished(*block, 80);
+    EXPECT_EQ(StageStarts(stages), t.starts);
+    EXPECT_EQ(block->IsFinished() ? static_cast<int>(stages.size()) : 0, t.finishCycle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dives, BlockTimelineTest,

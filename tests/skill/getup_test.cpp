@@ -25,16 +25,6 @@ protected:
         SetFeetForce(20.0f);
     }
 
-    // Runs cycles until finished (at most limit) and records the stage of every cycle.
-    std::vector<int> RunUntilFinished(int limit) {
-        std::vector<int> stages;
-        for (int cycle = 1; cycle <= limit && !mSkill->IsFinished(); ++cycle) {
-            Cycle(*mSkill);
-            stages.push_back(mSkill->mStage);
-        }
-        return stages;
-    }
-
     boost::shared_ptr<GetUpProbe> mSkill;
 };
 
@@ -51,15 +41,10 @@ TEST_P(GetUpSequenceTest, StagesBeginAndFinishOnTheirCycles) {
     const Sequence& s = GetParam();
     SetBodyRoll(s.roll);
     mSkill->SetParam(boost::any());
-    const std::vector<int> stages = RunUntilFinished(400);
+    const std::vector<int> stages = StagesUntilFinished(*mSkill, 400);
     ASSERT_TRUE(mSkill->IsFinished());
     EXPECT_EQ(static_cast<int>(stages.size()), s.finishCycle);
-
-    std::vector<std::pair<int, int>> starts;
-    for (size_t i = 0; i < stages.size(); ++i)
-        if (i == 0 || stages[i] != stages[i - 1])
-            starts.emplace_back(stages[i], static_cast<int>(i) + 1);
-    EXPECT_EQ(starts, s.starts);
+    EXPECT_EQ(StageStarts(stages), s.starts);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -56,6 +56,14 @@ void SkillFixture::SetBodyRoll(float degrees) {
         salt::Matrix::RotX(degrees * static_cast<float>(M_PI) / 180.0f);
 }
 
+std::vector<std::pair<int, int>> SkillFixture::StageStarts(const std::vector<int>& stages) {
+    std::vector<std::pair<int, int>> starts;
+    for (size_t i = 0; i < stages.size(); ++i)
+        if (i == 0 || stages[i] != stages[i - 1])
+            starts.emplace_back(stages[i], static_cast<int>(i) + 1);
+    return starts;
+}
+
 void SkillFixture::SetFeetForce(float newtons) {
     mWM->mLFForce.z() = newtons;
     mWM->mRFForce.z() = newtons;

@@ -3,6 +3,8 @@
 
 #include <boost/shared_ptr.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "agent/worldmodel.h"
 #include "skill/action.h"
@@ -39,6 +41,20 @@ protected:
     void SetBodyRoll(float degrees);
     // Force on both feet (N), as this cycle's reading.
     void SetFeetForce(float newtons);
+
+    // Runs cycles of a staged skill until it finishes (at most limit) and records its stage
+    // after every cycle.
+    template <class S>
+    std::vector<int> StagesUntilFinished(S& skill, int limit) {
+        std::vector<int> stages;
+        for (int cycle = 1; cycle <= limit && !skill.IsFinished(); ++cycle) {
+            Cycle(skill);
+            stages.push_back(skill.mStage);
+        }
+        return stages;
+    }
+    // Each stage change of a recorded run as (stage, first cycle counted from 1).
+    static std::vector<std::pair<int, int>> StageStarts(const std::vector<int>& stages);
 
     static const std::string kDir;
     boost::shared_ptr<WorldModel> mWM;
