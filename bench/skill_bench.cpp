@@ -49,20 +49,28 @@ struct Agent {
     boost::shared_ptr<WorldModel> wm;
 };
 
-void BM_WalkCycle(benchmark::State& state) {
-    Agent agent;
-    boost::shared_ptr<Walk> walk(new Walk());
-    agent.core->Install(walk, kDir + "walk");
-    walk->SetParam(boost::any());
+// Times cycles of the skill and reports the command text's bytes per cycle.
+void MeasureCycles(benchmark::State& state, Agent& agent, Action& skill) {
     size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = agent.Cycle(*walk);
+        const std::string text = agent.Cycle(skill);
         bytes += text.size();
         benchmark::DoNotOptimize(text.data());
     }
     state.counters["bytes/cycle"] = static_cast<double>(bytes) / state.iterations();
 }
+
+void BM_WalkCycle(benchmark::State& state) {
+    Agent agent;
+    boost::shared_ptr<Walk> walk(new Walk());
+    agent.core->Install(walk, kDir + "walk");
+    walk->SetParam(boost::any());
+    MeasureCycles(state, agent, *walk);
+}
 BENCHMARK(BM_WalkCycle);
+
+// A plain walk to (0.2, 3) m in the agent frame, facing (-0.2, 1), within 10 degrees.
+const WalkToParam kWalkToTarget{0.2f, 3.0f, 0.0f, -0.2f, 1.0f, 0, false, -10.0f, 10.0f};
 
 // The walk-to skill with a robot whose legs reach the solved angles before the measured cycles.
 class SettledWalkTo : public WalkTo {
@@ -81,8 +89,7 @@ void BM_WalkToCycle(benchmark::State& state) {
     Agent agent;
     boost::shared_ptr<SettledWalkTo> walkTo(new SettledWalkTo());
     agent.core->Install(walkTo, kDir + "walkto");
-    walkTo->SetParam(
-        boost::any(WalkToParam{0.2f, 3.0f, 0.0f, -0.2f, 1.0f, 0, false, -10.0f, 10.0f}));
+    walkTo->SetParam(boost::any(kWalkToTarget));
     // into the walking steps, which then go on whatever the joints read
     for (int i = 0; i < 20; ++i) {
         agent.Cycle(*walkTo);
@@ -92,13 +99,7 @@ void BM_WalkToCycle(benchmark::State& state) {
         state.SkipWithError("the walk did not start");
         return;
     }
-    size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string text = agent.Cycle(*walkTo);
-        bytes += text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.counters["bytes/cycle"] = static_cast<double>(bytes) / state.iterations();
+    MeasureCycles(state, agent, *walkTo);
 }
 BENCHMARK(BM_WalkToCycle);
 
@@ -108,8 +109,7 @@ void BM_WalkToStoppedCycle(benchmark::State& state) {
     Agent agent;
     boost::shared_ptr<SettledWalkTo> walkTo(new SettledWalkTo());
     agent.core->Install(walkTo, kDir + "walkto");
-    walkTo->SetParam(
-        boost::any(WalkToParam{0.2f, 3.0f, 0.0f, -0.2f, 1.0f, 0, false, -10.0f, 10.0f}));
+    walkTo->SetParam(boost::any(kWalkToTarget));
     agent.Cycle(*walkTo);
     walkTo->MoveLegsToSolution(*agent.wm);
     walkTo->mStopRequest = true;
