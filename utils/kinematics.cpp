@@ -233,13 +233,14 @@ bool Kinematics::InverseKinematics(int to, const salt::Matrix& target) {
 
     float err[6];
     for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
-        CalcJacobian(route, n, jacobian);
         salt::Matrix current = mLinks[to].rot;
         current.SetPos(mLinks[to].pos);
         CalcVWerr(target, current, err);
         if (Norm6(err) < kTolerance) {
             return true;
         }
+        // Only a step that goes on needs the Jacobian.
+        CalcJacobian(route, n, jacobian);
 
         float dq[kMaxRoute] = {};
         if (!SolveLeastSquares(dq, rows, err, kJacobianRows, n)) {
