@@ -8,14 +8,11 @@
 
 #include "agent/worldmodel.h"
 #include "decisionfixture.h"
+#include "agent/worldmodel_testutil.h"
+
+using korvanti_test::EncodeToText;
 
 namespace {
-
-std::string Encode(const TeamMessageContent& content) {
-    char text[kTeamMessageLength];
-    EncodeTeamMessage(content, text);
-    return std::string(text, kTeamMessageLength);
-}
 
 uint64_t DecodeBase84(const std::string& msg, int from, int count) {
     uint64_t n = 0;
@@ -84,14 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Codes, CoordinateCodeTest,
 TEST(TeamMessage, SignsWithTheUniformNumberAndZeroCountsAsOne) {
     TeamMessageContent c = Corner();
     c.mUnum = 0;
-    const std::string msg = Encode(c);
+    const std::string msg = EncodeToText(c);
     EXPECT_EQ(msg.substr(0, 2), "B1");
     c.mUnum = 11;
-    EXPECT_EQ(Encode(c).substr(0, 2), "L;");
+    EXPECT_EQ(EncodeToText(c).substr(0, 2), "L;");
 }
 
 TEST(TeamMessage, CornerPositionsWithoutFlagsAndRolesAreAllZeroDigits) {
-    const std::string msg = Encode(Corner());
+    const std::string msg = EncodeToText(Corner());
     ASSERT_EQ(msg.size(), 20u);
     EXPECT_EQ(msg[2], '*' + 6);
     EXPECT_EQ(msg.substr(3, 9), std::string(9, '*'));
@@ -105,7 +102,7 @@ TEST(TeamMessage, WritesFlagsPositionsAndCycleModulo84) {
     c.mSeesBall = true;
     c.mBallPos = salt::Vector2f(0.0f, 0.0f);
     c.mMyPos = salt::Vector2f(-3.4f, 6.8f);
-    const std::string msg = Encode(c);
+    const std::string msg = EncodeToText(c);
     EXPECT_EQ(msg[2], '*' + 5940 % 84);
     EXPECT_EQ(msg[3], '-');
     EXPECT_EQ(msg.substr(4, 4), "Bu1?");
@@ -123,7 +120,7 @@ class BearingCharTest : public ::testing::TestWithParam<BearingCase> {};
 TEST_P(BearingCharTest, TellsTheBallDirectionInFiveDegreeSteps) {
     TeamMessageContent c = Corner();
     c.mBallLocal = GetParam().ball;
-    EXPECT_EQ(Encode(c)[12], GetParam().expected);
+    EXPECT_EQ(EncodeToText(c)[12], GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bearings, BearingCharTest,
@@ -139,7 +136,7 @@ TEST(TeamMessage, RolesAreBase12DigitsOfUniformNumbers) {
         c.mRoles[k] = (k * 5 + 3) % 12;
     }
     c.mRoles[10] = 11;
-    uint64_t r = DecodeBase84(Encode(c), 13, 7);
+    uint64_t r = DecodeBase84(EncodeToText(c), 13, 7);
     for (int k = 0; k < 11; ++k) {
         EXPECT_EQ(static_cast<int>(r % 12), c.mRoles[k]) << "unum " << k + 1;
         r /= 12;
@@ -157,7 +154,7 @@ TEST(TeamMessage, OffFieldAndBadValuesNeverLeaveTheAlphabetOrSpill) {
     for (int k = 0; k < 11; ++k) {
         c.mRoles[k] = (k % 2 == 0) ? 11 : 99;
     }
-    const std::string msg = Encode(c);
+    const std::string msg = EncodeToText(c);
     ASSERT_EQ(msg.size(), 20u);
     for (char ch : msg) {
         EXPECT_TRUE(InAlphabet(ch)) << "character " << static_cast<int>(ch) << " in " << msg;
@@ -192,7 +189,7 @@ TEST_F(TeamMessageRoundTrip, ReaderDecodesWhatTheWriterWrites) {
     c.mMyPos = salt::Vector2f(-12.0f, 6.5f);
     c.mBallLocal = salt::Vector2f(-5.0f, 0.0f);
     for (int k = 0; k < 11; ++k) c.mRoles[k] = 11 - k;
-    const HearInfo& h = Hear(Encode(c));
+    const HearInfo& h = Hear(EncodeToText(c));
     ASSERT_EQ(mWM->mHeardSender, 4);
     EXPECT_EQ(h.mSender, 4);
     EXPECT_EQ(h.mMsgCycle, 0);
@@ -216,7 +213,7 @@ TEST_F(TeamMessageRoundTrip, PositionsOffTheFieldArriveClampedAndLeaveTheOtherFi
     c.mBallLocal = salt::Vector2f(0.0f, 5.0f);
     c.mRoles[0] = GK;
     c.mRoles[10] = FF;
-    const HearInfo& h = Hear(Encode(c));
+    const HearInfo& h = Hear(EncodeToText(c));
     ASSERT_EQ(mWM->mHeardSender, 11);
     EXPECT_FLOAT_EQ(h.mBallPos.x(), -17.0f);
     EXPECT_NEAR(h.mBallPos.y(), 17.0f, 0.01f);

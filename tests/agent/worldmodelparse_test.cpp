@@ -4,21 +4,14 @@
 
 #include "agent/teammessage.h"
 #include "agent/worldmodel_testfixture.h"
+#include "agent/worldmodel_testutil.h"
 
 using salt::Vector2f;
 using salt::Vector3f;
+using korvanti_test::AllFinite;
+using korvanti_test::EncodeToText;
 
 namespace {
-
-bool AllFinite(const Vector3f& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-std::string Encode(const TeamMessageContent& content) {
-    char text[kTeamMessageLength];
-    EncodeTeamMessage(content, text);
-    return std::string(text, kTeamMessageLength);
-}
 
 // A message of player 4 as the team's writer sends it.
 TeamMessageContent Report() {
@@ -240,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WorldModelTest, HeardMessageDecodesWhatTheWriterSent) {
     wm->mSimTime = 20.0f;  // cycle 1000
     const TeamMessageContent sent = Report();
-    wm->ParsePerception("(hear 20.0 -45 " + Encode(sent) + ")");
+    wm->ParsePerception("(hear 20.0 -45 " + EncodeToText(sent) + ")");
     ASSERT_EQ(wm->mHeardSender, 4);
     const HearInfo& h = wm->mHearInfo[3];
     EXPECT_EQ(h.mSender, 4);
@@ -291,7 +284,7 @@ TEST_F(WorldModelTest, HeardFieldsDecodeCharacterByCharacter) {
 }
 
 TEST_F(WorldModelTest, HeardBallOnlyWhenTheAgentCannotSeeItself) {
-    const std::string msg = Encode(Report());
+    const std::string msg = EncodeToText(Report());
     wm->mSeen[OI_BALL] = 1;
     wm->mSeenObjects[OI_BALL].mGlobalPos = Vector3f(1, 1, 0.04f);
     wm->ParsePerception("(hear 20.0 10 " + msg + ")");
@@ -306,14 +299,14 @@ TEST_F(WorldModelTest, HeardBallOnlyWhenTheAgentCannotSeeItself) {
 TEST_F(WorldModelTest, HeardTeammateSeenByTheAgentKeepsItsPosition) {
     wm->mSeen[27] = 1;  // TEAMMATE4LF
     wm->mSeenObjects[24].mGlobalPos = Vector3f(5, 5, 0.3431f);
-    wm->ParsePerception("(hear 20.0 10 " + Encode(Report()) + ")");
+    wm->ParsePerception("(hear 20.0 10 " + EncodeToText(Report()) + ")");
     EXPECT_EQ(wm->mHearInfo[3].mSender, 4);
     EXPECT_EQ(wm->mSeenObjects[24].mGlobalPos, Vector3f(5, 5, 0.3431f));
 }
 
 TEST_F(WorldModelTest, AMessageWithTheOwnNumberOnlyFillsItsEntry) {
     wm->mUnum = 4;
-    wm->ParsePerception("(hear 20.0 10 " + Encode(Report()) + ")");
+    wm->ParsePerception("(hear 20.0 10 " + EncodeToText(Report()) + ")");
     EXPECT_EQ(wm->mHearInfo[3].mSender, 4);
     EXPECT_FALSE(wm->mBallHeard);
     EXPECT_EQ(wm->mSeenObjects[24].mGlobalPos, Vector3f(0, 0, 0));

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "agent/worldmodel_testfixture.h"
+#include "agent/worldmodel_testutil.h"
 #include "support/serverframes.h"
 #include "zeitgeist/scriptserver.h"
 
+using korvanti_test::kDeg;
 using salt::Vector3f;
 
 namespace {
-
-const double kDeg = M_PI / 180;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -3,23 +3,20 @@
 #include <string>
 
 #include "agent/worldmodel_testfixture.h"
+#include "agent/worldmodel_testutil.h"
 
 using salt::Matrix;
 using salt::Vector2f;
 using salt::Vector3f;
+using korvanti_test::AllFinite;
+using korvanti_test::kDeg;
 
 namespace {
-
-const double kDeg = M_PI / 180;
 
 void ExpectNear(const Vector3f& v, const Vector3f& w, float eps = 1e-4f) {
     EXPECT_NEAR(v.x(), w.x(), eps);
     EXPECT_NEAR(v.y(), w.y(), eps);
     EXPECT_NEAR(v.z(), w.z(), eps);
-}
-
-bool AllFinite(const Vector3f& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
 // The See text of the eight landmarks as a robot with level head at pos, heading degrees

@@ -13,6 +13,7 @@ using korvanti_test::CountOf;
 using korvanti_test::Frame;
 using korvanti_test::KorvantiProcess;
 using korvanti_test::LeagueServer;
+using korvanti_test::kUnresolvableHost;
 using korvanti_test::ProcessResult;
 using namespace std::chrono_literals;
 
@@ -24,8 +25,6 @@ constexpr auto kExitTimeout = 20000ms;
 
 const std::string kSceneRequest = "(scene rsg/agent/nao/nao.rsg)";
 const std::string kInitMessage = "(init (unum 0)(teamname Korvanti))";
-// A name with an empty label: refused by the local resolver, so no name server is asked.
-const std::string kUnresolvableHost = "unknown..host";
 
 #ifdef KORVANTI_SECOND_BUILD
 const std::string kMarker = "";

@@ -11,12 +11,10 @@
 
 using korvanti_test::Frame;
 using korvanti_test::LeagueServer;
+using korvanti_test::kUnresolvableHost;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A host name with an empty label: the resolver refuses it locally, without asking a name server.
-constexpr char kUnresolvableHost[] = "unknown..host";
 
 class NetworkTest : public ::testing::Test {
 protected:

@@ -66,7 +66,6 @@ protected:
     }
 };
 
-}  // namespace
 
 TEST_F(CoreTest, CreateNodeMakesMissingDirectoriesAndLinksAtOnce) {
     boost::shared_ptr<Probe> p =
@@ -259,3 +258,5 @@ TEST(MatrixTest, ColumnMajorWithTranslationInTwelveToFourteen) {
     EXPECT_NEAR(back.x(), 1.0f, 1e-6);
     EXPECT_NEAR(back.y(), 0.0f, 1e-6);
 }
+
+}  // namespace

@@ -8,6 +8,9 @@
 
 namespace korvanti_test {
 
+/** A host name with an empty label: the local resolver refuses it without asking a name server. */
+inline constexpr char kUnresolvableHost[] = "unknown..host";
+
 /** The 4-byte big-endian length word followed by the text, as the league server frames it. */
 std::string Frame(const std::string& text);
 
