@@ -31,6 +31,19 @@ Vector2f Polar(float r, float thetaDeg) {
     return Vector2f(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
 }
 
+// Calls vote(w, told) for every teammate whose report counts: its ball confidence w and the
+// roles it told. A weight of zero adds nothing, so its roles are not even copied.
+template <class Vote>
+void ForEachWeightedReport(WorldModel& wm, Vote vote) {
+    std::map<int, int> told;
+    for (int i = 1; i <= kTeamSize; ++i) {
+        const float w = wm.GetTeammateBallConfidence(i);
+        if (w != 0.0f && wm.GetHeardRoles(i, told)) {
+            vote(w, told);
+        }
+    }
+}
+
 // Role masks of n roles in the order a breadth-first search from the empty mask meets them
 // (successors by ascending role); the order depends on n only, so it is built once per n.
 struct SearchStep {
@@ -395,20 +408,14 @@ void OppModel::ChooseCF() {
     mPrevCFUnum = mCFUnum;
 
     float votes[kTeamSize] = {};
-    std::map<int, int> told;
-    for (int i = 1; i <= kTeamSize; ++i) {
-        // a weight of zero adds nothing: its roles need not be copied
-        const float w = wm.GetTeammateBallConfidence(i);
-        if (w == 0.0f || !wm.GetHeardRoles(i, told)) {
-            continue;
-        }
+    ForEachWeightedReport(wm, [&votes](float w, const std::map<int, int>& told) {
         for (int j = 1; j <= kTeamSize; ++j) {
             const auto it = told.find(j);
             if (it != told.end() && it->second == CF) {
                 votes[j - 1] += w;
             }
         }
-    }
+    });
     mCFUnum = PickByVote(votes, kTeamSize, mCFUnum - 1) + 1;
 }
 
@@ -474,15 +481,8 @@ void OppModel::AssignRoles() {
 }
 
 void OppModel::VoteRoles() {
-    WorldModel& wm = *mWM;
     float votes[kTeamSize][ROLE_COUNT] = {};
-    std::map<int, int> told;
-    for (int i = 1; i <= kTeamSize; ++i) {
-        // a weight of zero adds nothing: its roles need not be copied
-        const float w = wm.GetTeammateBallConfidence(i);
-        if (w == 0.0f || !wm.GetHeardRoles(i, told)) {
-            continue;
-        }
+    ForEachWeightedReport(*mWM, [&votes](float w, const std::map<int, int>& told) {
         for (int j = 1; j <= kTeamSize; ++j) {
             const auto it = told.find(j);
             int r = (it == told.end()) ? NOROLE : it->second;
@@ -491,7 +491,7 @@ void OppModel::VoteRoles() {
             }
             votes[j - 1][r] += w;
         }
-    }
+    });
     for (int j = 1; j <= kTeamSize; ++j) {
         const int pick = PickByVote(votes[j - 1], ROLE_COUNT, NOROLE);
         if (pick != NOROLE) {
