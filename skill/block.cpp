@@ -13,7 +13,7 @@ void Block::SetParam(const boost::any& param) {
         return;
     }
     const float u = std::fabs(*value);
-    if (u < 0.055) {
+    if (u < 0.055f) {
         mDiveKind = 0;
         mLean = 0.0f;
     } else if (static_cast<double>(u) > 0.35) {

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DiveCase{0.2f, 1, true, -21.7156f}, DiveCase{-0.2f, 1, false, 21.7156f},
                       DiveCase{0.36f, 2, true, -50.0f}, DiveCase{0.35f, 1, true, -42.0671f},
                       DiveCase{0.05f, 0, true, 0.0f}, DiveCase{-0.05f, 0, false, 0.0f},
-                      DiveCase{0.0f, 0, true, 0.0f}));
+                      DiveCase{0.0f, 0, true, 0.0f}, DiveCase{0.055f, 1, true, -4.5886f}));
 
 struct Timeline {
     float value;
