@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -348,6 +349,40 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SvdShapeTest,
                          testing::Values(std::make_pair(1, 1), std::make_pair(6, 6),
                                          std::make_pair(6, 3), std::make_pair(3, 6),
                                          std::make_pair(8, 5), std::make_pair(2, 7)));
+
+TEST(GeometryTest, SixBySixSolveMatchesTheGeneralRoutinesBitForBit) {
+    std::mt19937 rng(6);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<float> values(36), rhs(6);
+        for (float& value : values) value = dist(rng);
+        for (float& value : rhs) value = dist(rng);
+        // Every third system gets two equal columns, so the cut of small singular values acts.
+        if (trial % 3 == 0) {
+            for (int i = 0; i < 6; ++i) values[i * 6 + 5] = values[i * 6 + 2];
+        }
+        const System s(6, 6, values, rhs);
+        std::vector<float> x(6, 0.0f);
+        ASSERT_TRUE(SolveLeastSquares(x.data(), s.A(), s.b.data(), 6, 6));
+
+        OneBased u(6, 6), v(6, 6);
+        std::vector<float> b(7, 0.0f), w(7, 0.0f), expected(7, 0.0f);
+        for (int i = 1; i <= 6; ++i) {
+            for (int j = 1; j <= 6; ++j) u.row[i][j] = values[(i - 1) * 6 + (j - 1)];
+            b[i] = rhs[i - 1];
+        }
+        ASSERT_TRUE(SvdDecompose(u.row.data(), 6, 6, w.data(), v.row.data()));
+        float wmax = 0.0f;
+        for (int j = 1; j <= 6; ++j) wmax = std::max(wmax, w[j]);
+        const float threshold = static_cast<float>(wmax * 0.000001);
+        for (int j = 1; j <= 6; ++j) {
+            if (w[j] < threshold) w[j] = 0.0f;
+        }
+        SvdBackSubstitute(u.row.data(), w.data(), v.row.data(), 6, 6, b.data(), expected.data());
+        for (int j = 0; j < 6; ++j)
+            EXPECT_EQ(x[j], expected[j + 1]) << "trial " << trial << " x" << j;
+    }
+}
 
 TEST(GeometryTest, BackSubstitutionSkipsZeroSingularValues) {
     // U = I, W = diag(2, 0), V = I: the second component drops out.
