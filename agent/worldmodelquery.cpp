@@ -75,6 +75,8 @@ Vector3f WorldModel::ToTeamFrame3(const Vector3f& p) {
 
 float WorldModel::ToTeamFrameAngle(float a) {
     if (mTeamIndex != TI_RIGHT) return a;
+    // Beyond 2^24 a single 360 step no longer changes a float, so the loops would never end.
+    if (std::fabs(a) > 720) a = std::fmod(a, 360.0f);
     a += 180;
     while (a > 180) a -= 360;
     while (a < -180) a += 360;

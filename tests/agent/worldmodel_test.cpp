@@ -126,6 +126,11 @@ TEST_F(WorldModelTest, TeamFrameTurnsOnlyForTheRightSide) {
     EXPECT_EQ(wm->GetOppGoalPos(), Vector2f(-15, 0));
     EXPECT_FLOAT_EQ(wm->ToTeamFrameAngle(170), -10);
     EXPECT_FLOAT_EQ(wm->ToTeamFrameAngle(-90), 90);
+    EXPECT_FLOAT_EQ(wm->ToTeamFrameAngle(890), -10);
+    // Far beyond the range where one 360 step still changes a float.
+    const float far = wm->ToTeamFrameAngle(1e20f);
+    EXPECT_GE(far, -180);
+    EXPECT_LE(far, 180);
 }
 
 TEST_F(WorldModelTest, HeadingConversions) {
