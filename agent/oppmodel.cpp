@@ -563,13 +563,19 @@ Vector2f OppModel::GetPathAroundBall(const Vector2f& target) {
     return target;
 }
 
-Vector2f OppModel::GetGoalieGuardPos() {
-    const Vector2f ball = PlanarXY(mWM->GetLocalPos(OI_BALL));
+void OppModel::GetOwnGoalPostsLocal(Vector2f& p1, Vector2f& p2) const {
     int i1 = 0;
     int i2 = 0;
     GetOwnGoalIds(i1, i2);
-    const Vector2f p1 = PlanarXY(mWM->GetLocalPos(static_cast<TObjectId>(i1)));
-    const Vector2f p2 = PlanarXY(mWM->GetLocalPos(static_cast<TObjectId>(i2)));
+    p1 = PlanarXY(mWM->GetLocalPos(static_cast<TObjectId>(i1)));
+    p2 = PlanarXY(mWM->GetLocalPos(static_cast<TObjectId>(i2)));
+}
+
+Vector2f OppModel::GetGoalieGuardPos() {
+    const Vector2f ball = PlanarXY(mWM->GetLocalPos(OI_BALL));
+    Vector2f p1;
+    Vector2f p2;
+    GetOwnGoalPostsLocal(p1, p2);
     const float k = static_cast<float>(std::min((ball - p1).Length(), (ball - p2).Length()) - 0.8);
     // a ball exactly at a post gives no direction to it: that half of the bisector stays at the
     // ball
@@ -580,11 +586,9 @@ Vector2f OppModel::GetGoalieGuardPos() {
 
 bool OppModel::IsBallMovingToGoal(bool& side) {
     const Vector2f ball = PlanarXY(mWM->GetLocalPos(OI_BALL));
-    int i1 = 0;
-    int i2 = 0;
-    GetOwnGoalIds(i1, i2);
-    const Vector2f p1 = PlanarXY(mWM->GetLocalPos(static_cast<TObjectId>(i1)));
-    const Vector2f p2 = PlanarXY(mWM->GetLocalPos(static_cast<TObjectId>(i2)));
+    Vector2f p1;
+    Vector2f p2;
+    GetOwnGoalPostsLocal(p1, p2);
     // coincident posts give no goal line: the mouth is then not widened
     const Vector2f e1 = p1 + Unit(p1 - p2);
     const Vector2f e2 = p2 + Unit(p2 - p1);

@@ -90,6 +90,8 @@ public:
 
 private:
     int PickByVote(const float* votes, int count, int fallback) const;
+    // The own goal posts in the agent frame (x, y).
+    void GetOwnGoalPostsLocal(salt::Vector2f& p1, salt::Vector2f& p2) const;
 };
 
 DECLARE_CLASS(OppModel);
