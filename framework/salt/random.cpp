@@ -1,0 +1,10 @@
+#include "salt/random.h"
+
+namespace salt {
+
+RandomEngine& RandomEngine::instance() {
+    static RandomEngine engine;
+    return engine;
+}
+
+}  // namespace salt
