@@ -16,7 +16,7 @@ boost::shared_ptr<PredicateList> SexpParser::Parse(const std::string& input) {
 
     // Each expression is converted as soon as it is complete; the reader frees it on the next
     // call, so no tree of the whole text is ever held.
-    sexp::Continuation reader(input.data(), input.size());
+    sexp::Continuation reader(input.data(), input.size(), sexp::Continuation::Syntax::kProtocol);
     while (const sexp::Element* expression = reader.Next()) SexpToPredicate(*list, *expression);
     return list;
 }

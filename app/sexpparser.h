@@ -14,7 +14,9 @@ class Element;
  * Converts between the s-expression text of the simulation protocol and predicate lists.
  *
  * Parsing keeps every atom as text (numbers included) and every nested list as a nested
- * parameter list; generating writes floats with two decimals. Stateless between calls.
+ * parameter list; only white space and parentheses are syntax, so a team message holding ";",
+ * quotes or backslashes arrives as it was sent. Generating writes floats with two decimals.
+ * Stateless between calls.
  */
 class SexpParser : public oxygen::BaseParser {
 public:

@@ -85,7 +85,8 @@ BENCHMARK(BM_ParseLargestFrame);
 void BM_ReadFrameNear1100Bytes(benchmark::State& state) {
     const std::string& frame = FrameNearest(1100);
     for (auto _ : state) {
-        sexp::Continuation reader(frame.data(), frame.size());
+        sexp::Continuation reader(frame.data(), frame.size(),
+                                  sexp::Continuation::Syntax::kProtocol);
         while (const sexp::Element* e = reader.Next()) benchmark::DoNotOptimize(e);
     }
 }

@@ -9,9 +9,9 @@
 
 namespace {
 
+// Protocol text has no quotes, escapes or comments: only white space and parentheses matter.
 bool IsPlain(const std::string& atom) {
-    if (atom.empty() || atom[0] == '"' || atom[0] == ';') return false;
-    return atom.find_first_of(" \t\r\n()\\") == std::string::npos;
+    return !atom.empty() && atom.find_first_of(" \t\r\n()") == std::string::npos;
 }
 
 /** Whether every atom of the list is plain. */

@@ -66,8 +66,11 @@ void* Continuation::Arena::AllocateFromBlocks(std::size_t bytes) {
     return block;
 }
 
-Continuation::Continuation(const char* text, std::size_t length)
-    : mText(text), mLength(text == nullptr ? 0 : length) {}
+Continuation::Continuation(const char* text, std::size_t length, Syntax syntax)
+    : mText(text),
+      mLength(text == nullptr ? 0 : length),
+      mScene(syntax == Syntax::kScene),
+      mAtomStops(mScene ? kEndsAtom | kBackslash : kEndsAtom) {}
 
 Continuation::~Continuation() = default;
 
@@ -184,7 +187,7 @@ const Element* Continuation::Next() {
                 dropping = false;
                 mArena.Reset();
             }
-        } else if (ch == ';') {
+        } else if (ch == ';' && mScene) {
             // A comment runs to the end of the line; the newline is counted above.
             const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
             p = newline == nullptr ? end : static_cast<const char*>(newline);
@@ -192,8 +195,8 @@ const Element* Continuation::Next() {
             // The common case, a plain atom, is read here; quotes and escapes take the long way.
             Element* atom = nullptr;
             const char* first = p;
-            while (p < end && !(FlagsOf(*p) & (kEndsAtom | kBackslash))) ++p;
-            if (ch != '"' && (p == end || *p != '\\')) {
+            while (p < end && !(FlagsOf(*p) & mAtomStops)) ++p;
+            if (!mScene || (ch != '"' && (p == end || *p != '\\'))) {
                 if (!dropping) {
                     atom = NewElement(false, line);
                     atom->mText = first;

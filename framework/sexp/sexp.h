@@ -50,11 +50,11 @@ private:
  * An incremental read over one text: every call of Next delivers the next complete top-level
  * expression. The reader never recurses and never reads outside the text, whatever it holds.
  *
- * Lexical rules: blank, tab, carriage return and newline separate atoms; "(" and ")" open and
- * close lists; where an element may begin, a double quote starts an atom that runs to the next
- * unescaped double quote (blanks included) and ";" starts a comment that runs to the end of the
- * line. Inside atoms a backslash before `"`, `'`, `(`, `)` or another backslash stands for that
- * character alone; any other backslash is kept as it is.
+ * Lexical rules of both syntaxes: blank, tab, carriage return and newline separate atoms; "("
+ * and ")" open and close lists. The scene syntax adds: where an element may begin, a double quote
+ * starts an atom that runs to the next unescaped double quote (blanks included) and ";" starts a
+ * comment that runs to the end of the line; inside atoms a backslash before `"`, `'`, `(`, `)` or
+ * another backslash stands for that character alone; any other backslash is kept as it is.
  *
  * The text must outlive the continuation; atoms without escapes point straight into it.
  */
@@ -63,8 +63,19 @@ public:
     /** Lists nested deeper than this are dropped whole, with the expression that holds them. */
     static constexpr std::size_t kMaxDepth = 256;
 
-    Continuation(const char* text, std::size_t length);
-    explicit Continuation(std::string_view text) : Continuation(text.data(), text.size()) {}
+    enum class Syntax {
+        /**
+         * Protocol messages: every other character is atom text. Team messages of other teams
+         * may hold ";", quotes and backslashes, and must not change how the rest reads.
+         */
+        kProtocol,
+        /** Scene files: also ";" comments, double-quoted atoms and backslash escapes. */
+        kScene,
+    };
+
+    Continuation(const char* text, std::size_t length, Syntax syntax);
+    Continuation(std::string_view text, Syntax syntax)
+        : Continuation(text.data(), text.size(), syntax) {}
     Continuation(const Continuation&) = delete;
     Continuation& operator=(const Continuation&) = delete;
     ~Continuation();
@@ -137,6 +148,10 @@ private:
 
     const char* mText;
     const std::size_t mLength;
+    /** the scene syntax's comments, quotes and escapes are read */
+    const bool mScene;
+    /** character flags that end an unquoted atom's fast scan */
+    const unsigned char mAtomStops;
     /** read position in mText: where the next call of Next starts */
     std::size_t mPos = 0;
     /** line of mPos, counted from 1 */

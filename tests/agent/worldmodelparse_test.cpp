@@ -6,10 +6,10 @@
 #include "agent/worldmodel_testfixture.h"
 #include "agent/worldmodel_testutil.h"
 
-using salt::Vector2f;
-using salt::Vector3f;
 using korvanti_test::AllFinite;
 using korvanti_test::EncodeToText;
+using salt::Vector2f;
+using salt::Vector3f;
 
 namespace {
 
@@ -229,6 +229,35 @@ INSTANTIATE_TEST_SUITE_P(
                     HearCase{"(hear 1.0 -20.5 %s)", "D3" + std::string(17, '*') + "\xc3", 0},
                     HearCase{"(hear 1.0 -20.5 %s)", "D3" + std::string(17, '*') + "!", 0},
                     HearCase{"(hear 1.0 -20.5 %s)", "helloworld", 0}));
+
+// Every character but the parentheses that another team's message may hold.
+std::string AllMessageCharacters() {
+    std::string all;
+    for (char ch = 0x21; ch <= 0x7e; ++ch) {
+        if (ch != '(' && ch != ')') all += ch;
+    }
+    return all;
+}
+
+class WorldModelHostileHearTest : public WorldModelTest,
+                                  public testing::WithParamInterface<std::string> {};
+
+TEST_P(WorldModelHostileHearTest, AnotherTeamsMessageNeverHidesTheRestOfThePerception) {
+    const std::string& message = GetParam();
+    wm->ParsePerception("(GS (t 1.00) (pm PlayOn))(hear Rivals 1.0 -30 " + message +
+                        ")(GYR (n torso) (rt 1 2 3))(HJ (n hj1) (ax 12.5))"
+                        "(FRP (n lf) (c 0.1 0.2 0.3) (f 4 5 6))(See (B (pol 3 10 -5)))");
+    EXPECT_EQ(wm->mHearMessage, message);
+    EXPECT_EQ(wm->mGyroAngularVel, Vector3f(1, 2, 3));
+    EXPECT_FLOAT_EQ(wm->mJointAngles[JID_HEAD_1], 12.5f);
+    EXPECT_EQ(wm->mLFForce, Vector3f(4, 5, 6));
+    EXPECT_TRUE(wm->mVisionUpdated);
+    EXPECT_EQ(wm->mSeen[OI_BALL], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldModel, WorldModelHostileHearTest,
+                         testing::Values(";x", ";", "x;y", "\"x", "\"", "x\"", "x\\", "\\", "\\\\",
+                                         "\\\"", "\"\\\"x\\", "';\"\\", AllMessageCharacters()));
 
 TEST_F(WorldModelTest, HeardMessageDecodesWhatTheWriterSent) {
     wm->mSimTime = 20.0f;  // cycle 1000

@@ -7,6 +7,8 @@
 
 namespace {
 
+using Syntax = sexp::Continuation::Syntax;
+
 const char* const kBadlyFormed = "Badly formed s-expression.  Parser exiting.\n";
 
 /** Writes an element back as text: quoted atoms in quotes, lists in parentheses. */
@@ -23,8 +25,8 @@ std::string Show(const sexp::Element* e) {
     return out + ")";
 }
 
-std::vector<std::string> ReadAll(const std::string& text) {
-    sexp::Continuation cont(text);
+std::vector<std::string> ReadAll(const std::string& text, Syntax syntax = Syntax::kScene) {
+    sexp::Continuation cont(text, syntax);
     std::vector<std::string> out;
     while (const sexp::Element* e = cont.Next()) out.push_back(Show(e));
     return out;
@@ -36,16 +38,16 @@ struct ReadCase {
     std::vector<std::string> expected;
 };
 
-class SexpReadTest : public testing::TestWithParam<ReadCase> {};
+class SexpSceneReadTest : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(SexpReadTest, DeliversTheCompleteTopLevelExpressions) {
+TEST_P(SexpSceneReadTest, DeliversTheCompleteTopLevelExpressions) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadAll(GetParam().text), GetParam().expected);
+    EXPECT_EQ(ReadAll(GetParam().text, Syntax::kScene), GetParam().expected);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SexpReadTest,
+    Cases, SexpSceneReadTest,
     testing::Values(
         ReadCase{"Empty", "", {}}, ReadCase{"BlanksOnly", " \t\r\n ", {}},
         ReadCase{"Adjacent", "(a)(b)", {"(a)", "(b)"}},
@@ -77,9 +79,38 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"HighBytesAreText", "(a \xff\x80)", {"(a \xff\x80)"}}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
+// Protocol text knows no comments, quotes or escapes: any other team's message reads as the
+// atom it is and leaves the predicates after it alone.
+class SexpProtocolReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(SexpProtocolReadTest, ReadsEveryOtherCharacterAsAtomText) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadAll(GetParam().text, Syntax::kProtocol), GetParam().expected);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SexpProtocolReadTest,
+    testing::Values(ReadCase{"Nested", "(a (b (c d)) e)\n(f)", {"(a (b (c d)) e)", "(f)"}},
+                    ReadCase{"SemicolonAtomStart",
+                             "(hear 1.0 -30 ;x)\n(GYR (n torso))",
+                             {"(hear 1.0 -30 ;x)", "(GYR (n torso))"}},
+                    ReadCase{"SemicolonAlone", "(a ; b)(c)", {"(a ; b)", "(c)"}},
+                    ReadCase{"QuoteAtAtomStart",
+                             "(hear 1.0 -30 \"ab)(HJ (n hj1))",
+                             {"(hear 1.0 -30 \"ab)", "(HJ (n hj1))"}},
+                    ReadCase{"QuotesAroundBlanks", "(a \"b  c\")", {"(a \"b c\")"}},
+                    ReadCase{"BackslashBeforeClose",
+                             "(hear 1.0 -30 ab\\)(FRP (n lf))",
+                             {"(hear 1.0 -30 ab\\)", "(FRP (n lf))"}},
+                    ReadCase{"BackslashBeforeOpen", "(a \\(b))", {"(a \\ (b))"}},
+                    ReadCase{"BackslashesKept", "(a b\\\\c \\\" \\')", {"(a b\\\\c \\\" \\')"}},
+                    ReadCase{"UnfinishedDropped", "(a 1)(b \"2", {"(a 1)"}}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
 TEST(SexpTest, UnmatchedCloseStopsTheRead) {
     testing::internal::CaptureStderr();
-    sexp::Continuation cont(std::string_view("(a))(b)"));
+    sexp::Continuation cont(std::string_view("(a))(b)"), Syntax::kProtocol);
     const sexp::Element* first = cont.Next();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Show(first), "(a)");
@@ -97,7 +128,7 @@ TEST(SexpTest, LeadingCloseDeliversNothing) {
 
 TEST(SexpTest, ElementsRecordTheLineTheyBeginOn) {
     const std::string text = "(a\n (b\n  c) ; note\n \"d\ne\" f)\n\n(g)";
-    sexp::Continuation cont(text);
+    sexp::Continuation cont(text, Syntax::kScene);
     const sexp::Element* outer = cont.Next();
     ASSERT_NE(outer, nullptr);
     const sexp::Element* a = outer->First();
@@ -122,7 +153,7 @@ TEST(SexpTest, ElementsRecordTheLineTheyBeginOn) {
 
 TEST(SexpTest, AtomsWithoutEscapesPointIntoTheText) {
     const std::string text = "(ab c\\)d)";
-    sexp::Continuation cont(text);
+    sexp::Continuation cont(text, Syntax::kScene);
     const sexp::Element* list = cont.Next();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->First()->Text().data(), text.data() + 1);
@@ -155,7 +186,7 @@ TEST(SexpTest, LargeExpressionsOutgrowTheFirstBlock) {
     for (int i = 0; i < 5000; ++i) text += " a" + std::to_string(i);
     const std::string longAtom = std::string(40000, 'x') + "\\(";
     text += " " + longAtom + ")(after)";
-    sexp::Continuation cont(text);
+    sexp::Continuation cont(text, Syntax::kScene);
     const sexp::Element* big = cont.Next();
     ASSERT_NE(big, nullptr);
     int count = 0;
@@ -180,7 +211,7 @@ TEST(SexpTest, KeptBlocksServeTheNextLargeExpression) {
         return text + " " + std::string(escapedLength, 'y') + "\\\\)";
     };
     const std::string text = big(3000, 20000) + big(6000, 60000);
-    sexp::Continuation cont(text);
+    sexp::Continuation cont(text, Syntax::kScene);
     for (const std::size_t expected : {20001u, 60001u}) {
         const sexp::Element* list = cont.Next();
         ASSERT_NE(list, nullptr);
@@ -193,7 +224,7 @@ TEST(SexpTest, KeptBlocksServeTheNextLargeExpression) {
 }
 
 TEST(SexpTest, NullTextReadsAsEmpty) {
-    sexp::Continuation cont(nullptr, 10);
+    sexp::Continuation cont(nullptr, 10, Syntax::kProtocol);
     EXPECT_EQ(cont.Next(), nullptr);
     EXPECT_FALSE(cont.Failed());
 }
