@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 #include "agent/agentdirectory.h"
@@ -82,9 +83,11 @@ void SolveBottleneckAssignment(const double cost[][kMaxAssignPlayers], int n, in
     int pred[kMaskCount];
     const int masks = 1 << n;
     const int full = masks - 1;
+    // No predecessor yet (-1): the first one met is always taken, so every mask is reached and
+    // the walk back below is sound for any cost, however far or even infinite.
     for (int m = 0; m < masks; ++m) {
-        best[m] = 100000.0;
-        pred[m] = 0;
+        best[m] = std::numeric_limits<double>::infinity();
+        pred[m] = -1;
     }
     best[0] = 0.0;
 
@@ -99,7 +102,7 @@ void SolveBottleneckAssignment(const double cost[][kMaxAssignPlayers], int n, in
             const int m = a | (1 << i);
             const double x = std::max(row[i], base);
             const double old = best[m];
-            const bool better = x < old;
+            const bool better = x < old || pred[m] < 0;
             best[m] = better ? x : old;
             pred[m] = better ? a : pred[m];
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "agent/teammessage.h"
@@ -71,6 +72,32 @@ TEST(SolveBottleneckAssignment, FindsTheSmallestLargestCostAndAPermutation) {
             }
             EXPECT_DOUBLE_EQ(worst, BruteForceBottleneck(cost, n)) << "n = " << n;
         }
+    }
+}
+
+TEST(SolveBottleneckAssignment, FarCostsStillGiveAnOptimalPermutation) {
+    // A player 100 km or more from every role, up to no finite bound at all.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> dist(0.0, 20.0);
+    for (const double far : {1e5, 2e5, 1e300, std::numeric_limits<double>::infinity()}) {
+        double cost[kMaxAssignPlayers][kMaxAssignPlayers];
+        for (int b = 0; b < kMaxAssignPlayers; ++b) {
+            for (int i = 0; i < kMaxAssignPlayers; ++i) {
+                cost[b][i] = b == 4 ? far : dist(rng);
+            }
+        }
+        int roles[kMaxAssignPlayers];
+        SolveBottleneckAssignment(cost, kMaxAssignPlayers, roles);
+        bool used[kMaxAssignPlayers] = {};
+        double worst = 0.0;
+        for (int b = 0; b < kMaxAssignPlayers; ++b) {
+            ASSERT_GE(roles[b], 0) << far;
+            ASSERT_LT(roles[b], kMaxAssignPlayers) << far;
+            ASSERT_FALSE(used[roles[b]]) << "role given twice, far " << far;
+            used[roles[b]] = true;
+            worst = std::max(worst, cost[b][roles[b]]);
+        }
+        EXPECT_EQ(worst, far);
     }
 }
 
@@ -353,6 +380,17 @@ TEST_F(AssignRolesTest, NearestPlayerTakesTheFarRole) {
     mOpp->AssignRoles();
     EXPECT_EQ(mOpp->mUnumRoles[6], FF);
     EXPECT_FLOAT_EQ(mOpp->mRoleDist[5][FF], 1.0f);
+}
+
+TEST_F(AssignRolesTest, ATeammateSeenFarOffStillLeavesEveryoneARole) {
+    PlaceTeammate(6, 2.0e5f, 0.0f);
+    mOpp->mCFUnum = 2;
+    mOpp->mPrevCFUnum = 2;
+    mOpp->AssignRoles();
+    const int expected[12] = {0, GK, CF, SFL, SFR, CDM, CAM, CBL, CBR, FF, WFL, WFR};
+    for (int u = 1; u <= 11; ++u) {
+        EXPECT_EQ(mOpp->mUnumRoles[u], expected[u]) << "unum " << u;
+    }
 }
 
 TEST_F(AssignRolesTest, ToldRolesNameTheCentreForwardChosenBeforeTheVote) {
