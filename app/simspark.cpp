@@ -7,6 +7,8 @@
 #include "app/network.h"
 #include "app/plugin.h"
 #include "oxygen/simulationserver.h"
+#include "train/oxygenbehavior.h"
+#include "train/oxygentraincontrol.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 #include "zeitgeist/scriptserver.h"
@@ -31,9 +33,17 @@ const char* const kBanner[] = {
 };
 // clang-format on
 
+// The in-process agent bridge's classes, placed in the framework's list.
+oxygen::Oxygen::BridgeClasses MakeBridgeClasses() {
+    oxygen::Oxygen::BridgeClasses bridge;
+    bridge.mTrainControl.reset(new oxygen::CLASS(TrainControl));
+    bridge.mBehavior.reset(new oxygen::CLASS(Behavior));
+    return bridge;
+}
+
 }  // namespace
 
-SimSpark::SimSpark() : spark::Spark("../../") {
+SimSpark::SimSpark() : spark::Spark("../../", MakeBridgeClasses()) {
     mPlugin.reset(new plugin::Plugin(GetZeitgeist()));
 }
 

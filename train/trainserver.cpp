@@ -43,6 +43,8 @@ bool TrainServer::Init(const std::string& name) {
     }
     if (!mTrainSystem->Init()) {
         GetLog()->Error() << "(TrainServer) ERROR: unable to initialize " << name << "\n";
+        // A training system that could not set itself up is not stepped on a broken state.
+        mTrainSystem.reset();
         return false;
     }
     return true;

@@ -11,25 +11,42 @@
 #include "oxygen/sceneserver.h"
 #include "oxygen/simcontrolnode.h"
 #include "oxygen/simulationserver.h"
+#include "oxygen/unusedclasses.h"
 
 namespace oxygen {
 
-Oxygen::Oxygen(const boost::shared_ptr<zeitgeist::Core>& core) {
-    auto add = [&core](zeitgeist::Class* cls) {
-        core->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(cls), "oxygen/");
+Oxygen::Oxygen(const boost::shared_ptr<zeitgeist::Core>& core, const BridgeClasses& bridge) {
+    auto add = [&core](const boost::shared_ptr<zeitgeist::Class>& cls) {
+        if (cls) core->RegisterClassObject(cls, "oxygen/");
     };
+    auto make = [](zeitgeist::Class* cls) { return boost::shared_ptr<zeitgeist::Class>(cls); };
     // In the order of the framework's class list.
-    add(new CLASS(SceneServer));
-    add(new CLASS(SceneImporter));
-    add(new CLASS(SimulationServer));
-    add(new CLASS(SimControlNode));
-    add(new CLASS(AgentAspect));
-    add(new CLASS(Effector));
-    add(new CLASS(Perceptor));
-    add(new CLASS(BaseParser));
-    add(new CLASS(GameControlServer));
-    add(new CLASS(ControlAspect));
-    add(new CLASS(ActionObject));
+    add(make(new CLASS(SceneServer)));
+    add(make(new CLASS(SceneImporter)));
+    add(make(new CLASS(SimulationServer)));
+    add(make(new CLASS(SimControlNode)));
+    add(make(new CLASS(NetControl)));
+    add(make(new CLASS(NetMessage)));
+    add(make(new CLASS(AgentControl)));
+    add(make(new CLASS(MonitorControl)));
+    add(make(new CLASS(MonitorLogger)));
+    add(bridge.mTrainControl);
+    add(make(new CLASS(GeometryServer)));
+    add(make(new CLASS(MeshExporter)));
+    add(make(new CLASS(MeshImporter)));
+    add(make(new CLASS(StdMeshImporter)));
+    add(make(new CLASS(PhysicsServer)));
+    add(make(new CLASS(AgentAspect)));
+    add(make(new CLASS(Effector)));
+    add(make(new CLASS(Perceptor)));
+    add(make(new CLASS(MonitorSystem)));
+    add(make(new CLASS(CustomMonitor)));
+    add(make(new CLASS(MonitorCmdParser)));
+    add(make(new CLASS(BaseParser)));
+    add(make(new CLASS(GameControlServer)));
+    add(make(new CLASS(ControlAspect)));
+    add(make(new CLASS(ActionObject)));
+    add(bridge.mBehavior);
 }
 
 }  // namespace oxygen

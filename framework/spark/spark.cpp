@@ -15,8 +15,8 @@ void OnSigInt(int) {
 
 }  // namespace
 
-Spark::Spark(const std::string& relPathPrefix)
-    : mZeitgeist(relPathPrefix), mOxygen(mZeitgeist.GetCore()) {
+Spark::Spark(const std::string& relPathPrefix, const oxygen::Oxygen::BridgeClasses& bridge)
+    : mZeitgeist(relPathPrefix), mOxygen(mZeitgeist.GetCore(), bridge) {
     struct sigaction action {};
     action.sa_handler = OnSigInt;
     sigemptyset(&action.sa_mask);

@@ -22,14 +22,16 @@ namespace spark {
 
 /**
  * The application base. Construction makes the framework core (running "zeitgeist.rb") and
- * registers the framework classes under "oxygen/"; Init runs "spark.rb", finds the servers and
- * hands over to the application's InitApp. While it lives, SIGINT sets the simulation server's
- * quit flag.
+ * registers the framework classes, the given bridge classes among them, under "oxygen/"; Init runs
+ * "spark.rb", finds the servers and hands over to the application's InitApp. While it lives, SIGINT
+ * sets the simulation server's quit flag.
  */
 class Spark {
 public:
-    /** relPathPrefix: the resource prefix, relative to the executable's directory ("../../"). */
-    explicit Spark(const std::string& relPathPrefix);
+    /** relPathPrefix: the resource prefix, relative to the executable's directory ("../../");
+        bridge: the application's classes that take their places in the framework's list. */
+    explicit Spark(const std::string& relPathPrefix,
+                   const oxygen::Oxygen::BridgeClasses& bridge = oxygen::Oxygen::BridgeClasses());
     virtual ~Spark();
     Spark(const Spark&) = delete;
     Spark& operator=(const Spark&) = delete;

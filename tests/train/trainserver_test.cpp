@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "app/constants.h"
 #include "oxygen/simcontrolnode.h"
 #include "oxygen/simulationserver.h"
@@ -19,6 +21,7 @@ public:
     }
     void Update() override { ++mUpdates; }
     void Reset() override { ++mResets; }
+    boost::shared_ptr<TrainServer> Server() const { return mTrainServer.get(); }
 
     static bool mInitResult;
     int mInits = 0;
@@ -118,12 +121,44 @@ TEST_F(TrainServerTest, UnknownClassLeavesNoTrainingSystemButTheScriptCallSuccee
     EXPECT_TRUE(mErrors->Contains("(TrainServer) ERROR: unable to create NoSuchSystem"));
 }
 
-TEST_F(TrainServerTest, FailedInitKeepsTheSystemStepping) {
-    ExpectErrorLine("unable to initialize");
+TEST_F(TrainServerTest, AFailedInitLeavesNoTrainingSystemToStep) {
+    ExpectErrorLine("(TrainServer) ERROR: unable to initialize CountingSystem");
     CountingSystem::mInitResult = false;
     EXPECT_FALSE(mServer->Init("CountingSystem"));
+    EXPECT_FALSE(mServer->GetTrainSystem());
+    auto node = boost::dynamic_pointer_cast<CountingSystem>(
+        mCore->Get(SERVER_PATH + "trainserver/CountingSystem"));
+    ASSERT_TRUE(node);  // the tree keeps the node
+    mSimulation->SetTime(1300.0f);
     mServer->Update();
+    EXPECT_EQ(node->mUpdates + node->mResets, 0);
+}
+
+TEST_F(TrainServerTest, OnlyTheLastInitialisedSystemIsStepped) {
+    ASSERT_TRUE(mServer->Init("CountingSystem"));
+    auto first = boost::dynamic_pointer_cast<CountingSystem>(mServer->GetTrainSystem());
+    mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(CountingSystem)()),
+                               "/other/");
+    ASSERT_TRUE(mServer->Init("other/CountingSystem"));
+    mServer->Update();
+    EXPECT_EQ(first->mUpdates, 0);
     EXPECT_EQ(System().mUpdates, 1);
+    EXPECT_TRUE(mCore->Get(SERVER_PATH + "trainserver/CountingSystem"));
+    EXPECT_TRUE(mCore->Get(SERVER_PATH + "trainserver/other/CountingSystem"));
+}
+
+TEST_F(TrainServerTest, ATrainingSystemFindsTheTrainingServer) {
+    ASSERT_TRUE(mServer->Init("CountingSystem"));
+    EXPECT_EQ(System().Server(), mServer);
+
+    ExpectErrorLine("(TrainSystem) ERROR: TrainServer get failed");
+    mServer->Unlink();
+    auto stray = boost::make_shared<CountingSystem>();
+    mCore->Install(stray, "/usr/stray");
+    EXPECT_FALSE(stray->Server());
+    EXPECT_TRUE(stray->GetParent());  // it stays linked
+    mCore->GetLogServer()->Flush();
+    EXPECT_TRUE(mErrors->Contains("(TrainSystem) ERROR: TrainServer get failed\n"));
 }
 
 TEST_F(TrainServerTest, ScriptFunctionsCheckTheirArguments) {

@@ -1,0 +1,246 @@
+// The in-process agent bridge over the framework's simulation and game control servers, with
+// test behaviours, effectors and perceptors standing in for a robot.
+#include "train/oxygentraincontrol.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <vector>
+
+#include "app/sexpparser.h"
+#include "oxygen/agentaspect.h"
+#include "oxygen/effector.h"
+#include "oxygen/oxygen.h"
+#include "oxygen/perceptor.h"
+#include "oxygen/simulationserver.h"
+#include "support/logcapture.h"
+#include "train/oxygenbehavior.h"
+
+namespace {
+
+// Thinks by recording the simulation time of each perception (-1 for none) and always asks
+// for the effector "rec".
+class RecordingBehavior : public oxygen::Behavior {
+public:
+    void Init() override {}
+    void Think(boost::shared_ptr<oxygen::PredicateList> perception) override {
+        float time = -1.0f;
+        if (perception) {
+            for (const oxygen::Predicate& p : *perception) {
+                if (p.name == "time") p.GetValue("now", time);
+            }
+        }
+        mSeen.push_back(time);
+        SetCommand("(rec)");
+    }
+    std::vector<float> mSeen;
+};
+
+// Reports the simulation time.
+class ClockPerceptor : public oxygen::Perceptor {
+public:
+    explicit ClockPerceptor(const oxygen::SimulationServer& sim) : mSim(sim) {}
+    bool Percept(boost::shared_ptr<oxygen::PredicateList> list) override {
+        oxygen::Predicate& p = list->AddPredicate();
+        p.name = "time";
+        zeitgeist::ParameterList& now = p.parameter.AddList();
+        now.AddValue(std::string("now"));
+        now.AddValue(mSim.GetTime());
+        return true;
+    }
+
+private:
+    const oxygen::SimulationServer& mSim;
+};
+
+// Records the cycles in which its predicate "rec" is realised.
+class RecordingEffector : public oxygen::Effector {
+public:
+    explicit RecordingEffector(const oxygen::SimulationServer& sim) : Effector(), mSim(sim) {}
+    boost::shared_ptr<oxygen::ActionObject> GetActionObject(const oxygen::Predicate& p) override {
+        return boost::make_shared<oxygen::ActionObject>(p.name);
+    }
+    bool Realize(boost::shared_ptr<oxygen::ActionObject>) override {
+        mCycles.push_back(mSim.GetCycle());
+        return true;
+    }
+    std::vector<int> mCycles;
+
+private:
+    const oxygen::SimulationServer& mSim;
+};
+
+class BridgeTest : public korvanti_test::CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        oxygen::Oxygen::BridgeClasses bridge;
+        bridge.mTrainControl.reset(new oxygen::CLASS(TrainControl));
+        bridge.mBehavior.reset(new oxygen::CLASS(Behavior));
+        oxygen::Oxygen classes(mCore, bridge);
+        mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(SexpParser)), "/");
+        mSim = boost::dynamic_pointer_cast<oxygen::SimulationServer>(
+            mCore->CreateNode("oxygen/SimulationServer", "/sys/server/simulation"));
+        mGameControl = boost::dynamic_pointer_cast<oxygen::GameControlServer>(
+            mCore->CreateNode("oxygen/GameControlServer", "/sys/server/gamecontrol"));
+        ASSERT_TRUE(mSim && mGameControl && mGameControl->InitParser("SexpParser"));
+        ASSERT_TRUE(mSim->RegisterControlNode("oxygen/TrainControl", "TrainControl"));
+        mBridge = boost::dynamic_pointer_cast<oxygen::TrainControl>(
+            mCore->Get(oxygen::Behavior::kBridgePath));
+        ASSERT_TRUE(mBridge);
+    }
+
+    boost::shared_ptr<RecordingBehavior> Link(const std::string& name) {
+        auto behavior = boost::make_shared<RecordingBehavior>();
+        EXPECT_TRUE(mCore->Install(behavior, "/usr/behaviors/" + name));
+        return behavior;
+    }
+
+    // Gives agent id a clock and the effector "rec"; returns the effector.
+    boost::shared_ptr<RecordingEffector> Equip(int id) {
+        auto aspect = mGameControl->GetAgentAspect(id);
+        EXPECT_TRUE(aspect);
+        if (!aspect) return nullptr;
+        aspect->AddChildReference(boost::make_shared<ClockPerceptor>(*mSim));
+        auto effector = boost::make_shared<RecordingEffector>(*mSim);
+        effector->SetName("rec");
+        aspect->AddChildReference(effector);
+        return effector;
+    }
+
+    boost::shared_ptr<oxygen::SimulationServer> mSim;
+    boost::shared_ptr<oxygen::GameControlServer> mGameControl;
+    boost::shared_ptr<oxygen::TrainControl> mBridge;
+};
+
+TEST_F(BridgeTest, ABehaviourActsThroughTheBridgeOneCycleBehind) {
+    auto behavior = Link("b");
+    auto effector = Equip(1);
+    ASSERT_TRUE(effector);
+
+    // Cycle 0: think without a perception; cycle 1: the end step alone (the node is due again
+    // once the clock has moved); from cycle 2 on every step, each acting on the last end step.
+    for (int cycle = 0; cycle < 5; ++cycle) mSim->Cycle();
+    EXPECT_EQ(behavior->mSeen.size(), 4u);
+    EXPECT_EQ(behavior->mSeen[0], -1.0f);
+    EXPECT_FLOAT_EQ(behavior->mSeen[1], 0.02f);
+    EXPECT_FLOAT_EQ(behavior->mSeen[2], 0.04f);
+    EXPECT_FLOAT_EQ(behavior->mSeen[3], 0.06f);
+    EXPECT_EQ(effector->mCycles, (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(BridgeTest, AgentIdsFollowRegistrationAndAreNeverReused) {
+    auto first = Link("first");
+    auto second = Link("second");
+    ASSERT_TRUE(mBridge->GetClient(1) && mBridge->GetClient(2));
+    EXPECT_EQ(mBridge->GetClient(1)->mBehavior, first);
+    EXPECT_EQ(mBridge->GetClient(2)->mBehavior, second);
+
+    first->Unlink();
+    EXPECT_FALSE(mGameControl->GetAgentAspect(1));
+    EXPECT_TRUE(mGameControl->GetAgentAspect(2));
+    EXPECT_FALSE(mBridge->GetClient(1));
+    EXPECT_EQ(first.use_count(), 1);  // the bridge lets go of it
+
+    auto third = Link("third");
+    ASSERT_TRUE(mBridge->GetClient(3));
+    EXPECT_EQ(mBridge->GetClient(3)->mBehavior, third);
+    EXPECT_EQ(mBridge->GetClient(2)->mBehavior, second);
+    EXPECT_EQ(mBridge->GetClientCount(), 2u);
+}
+
+TEST_F(BridgeTest, RelinkingTheBridgeKeepsItsClients) {
+    auto behavior = Link("b");
+    auto effector = Equip(1);
+    mBridge->Unlink();
+    mSim->AddChildReference(mBridge);
+    EXPECT_EQ(mBridge->GetClientCount(), 1u);
+    mSim->Cycle();
+    mSim->Cycle();
+    mSim->Cycle();
+    EXPECT_EQ(effector->mCycles, std::vector<int>{2});
+}
+
+TEST_F(BridgeTest, AClientWithoutAspectIsReportedEveryCycleAndStillThinks) {
+    ExpectErrorLine("(GameControlServer) ERROR: cannot create the aspect of agent 1");
+    ExpectErrorLine("(Core) ERROR: cannot install");
+    ExpectErrorLine("(TrainControl) ERROR: StartCycle agent 1 not found");
+    ExpectErrorLine("(TrainControl) ERROR: agent 1 not found");
+    // A leaf where the scene directory belongs: no aspect can be made below it.
+    mCore->Install(boost::make_shared<zeitgeist::Leaf>(), "/usr/scene");
+    auto behavior = Link("b");
+    ASSERT_TRUE(mBridge->GetClient(1));
+    for (int cycle = 0; cycle < 3; ++cycle) mSim->Cycle();
+    mCore->GetLogServer()->Flush();
+    int starts = 0, ends = 0;
+    for (const std::string& line : mErrors->Lines()) {
+        starts += line == "(TrainControl) ERROR: StartCycle agent 1 not found";
+        ends += line == "(TrainControl) ERROR: agent 1 not found";
+    }
+    EXPECT_EQ(starts, 2);  // cycles 0 and 2
+    EXPECT_EQ(ends, 2);    // cycles 1 and 2
+    EXPECT_EQ(behavior->mSeen, (std::vector<float>{-1.0f, -1.0f}));
+}
+
+TEST_F(BridgeTest, WithoutParserPerceptionsStayAsTheyWere) {
+    ExpectErrorLine("(TrainControl) ERROR: got no parser from  the GameControlServer");
+    ExpectErrorLine("(GameControlServer) ERROR: no parser");
+    auto behavior = Link("b");
+    Equip(1);
+    mSim->Cycle();
+    mSim->Cycle();  // the end step sees 0.02
+    // A game control server without parser takes the place of the old one.
+    mGameControl = boost::dynamic_pointer_cast<oxygen::GameControlServer>(
+        mCore->CreateNode("oxygen/GameControlServer", "/sys/server/gamecontrol"));
+    mGameControl->AgentConnect(1);
+    mSim->Cycle();
+    mSim->Cycle();
+    EXPECT_EQ(behavior->mSeen, (std::vector<float>{-1.0f, 0.02f, 0.02f}));
+}
+
+TEST_F(BridgeTest, BehavioursWithoutBridgeAreReportedAndNotRegistered) {
+    ExpectErrorLine("(Behavior) ERROR: (OnLink) TrainControl not found");
+    ExpectErrorLine("(Behavior) ERROR: (OnUnlink) TrainControl not found");
+    mBridge->Unlink();
+    auto behavior = Link("b");
+    behavior->Unlink();
+    mCore->GetLogServer()->Flush();
+    EXPECT_TRUE(mErrors->Contains("(Behavior) ERROR: (OnLink) TrainControl not found\n"));
+    EXPECT_TRUE(mErrors->Contains("(Behavior) ERROR: (OnUnlink) TrainControl not found\n"));
+    EXPECT_EQ(mBridge->GetClientCount(), 0u);
+}
+
+TEST_F(BridgeTest, ABridgeWithoutGameControlServerRegistersNobody) {
+    ExpectErrorLine("(TrainControl) ERROR: (OnLink) GameControlServer get failed");
+    mGameControl->Unlink();
+    mBridge->Unlink();
+    mSim->AddChildReference(mBridge);
+    Link("b");
+    EXPECT_EQ(mBridge->GetClientCount(), 0u);
+}
+
+TEST_F(BridgeTest, SetCommandTakesExactlyOneText) {
+    auto behavior = Link("b");
+    auto cls = mCore->GetClass("oxygen/Behavior");
+    ASSERT_TRUE(cls);
+    behavior->SetClass(cls);
+    zeitgeist::GCValue out;
+    bool result = false;
+    zeitgeist::ParameterList text;
+    text.AddValue(std::string("(rec)"));
+    ASSERT_TRUE(cls->Invoke(behavior.get(), "setCommand", text, out));
+    EXPECT_TRUE(out.GetBool(result) && result);
+    EXPECT_EQ(behavior->GetCommand(), "(rec)");
+
+    zeitgeist::ParameterList two, none;
+    two.AddValue(std::string("a"));
+    two.AddValue(std::string("b"));
+    for (const auto* args : {&two, &none}) {
+        ASSERT_TRUE(cls->Invoke(behavior.get(), "setCommand", *args, out));
+        EXPECT_TRUE(out.GetBool(result));
+        EXPECT_FALSE(result);
+    }
+    EXPECT_EQ(behavior->GetCommand(), "(rec)");
+}
+
+}  // namespace

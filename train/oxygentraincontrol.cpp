@@ -1,0 +1,110 @@
+#include "train/oxygentraincontrol.h"
+
+#include "oxygen/agentaspect.h"
+#include "train/oxygenbehavior.h"
+#include "zeitgeist/logserver.h"
+
+namespace oxygen {
+
+namespace {
+const char* const kGameControlPath = "/sys/server/gamecontrol";
+}
+
+void TrainControl::OnLink() {
+    SimControlNode::OnLink();
+    mGameControlServer.SetKey(GetCore(), kGameControlPath);
+    if (mGameControlServer.expired()) {
+        GetLog()->Error() << "(TrainControl) ERROR: (OnLink) "
+                          << "GameControlServer get failed" << std::endl;
+    }
+}
+
+void TrainControl::OnUnlink() {
+    SimControlNode::OnUnlink();
+    // Only the cached node goes: the path stays bound and is looked up again on the next link.
+    mGameControlServer.SetKey(GetCore(), mGameControlServer.GetPath());
+}
+
+void TrainControl::AddBehavior(const boost::shared_ptr<Behavior>& behavior) {
+    boost::shared_ptr<GameControlServer> gcs = mGameControlServer.get();
+    if (!gcs || !behavior) {
+        return;
+    }
+    boost::shared_ptr<Client> client(new Client());
+    client->mId = ++mClientCount;
+    client->mBehavior = behavior;
+    gcs->AgentConnect(client->mId);
+    mClients.insert(client);
+}
+
+void TrainControl::RemoveBehavior(const boost::shared_ptr<Behavior>& behavior) {
+    boost::shared_ptr<GameControlServer> gcs = mGameControlServer.get();
+    if (!gcs || !behavior) {
+        return;
+    }
+    for (auto it = mClients.begin(); it != mClients.end(); ++it) {
+        if ((*it)->mBehavior == behavior) {
+            gcs->AgentDisappear((*it)->mId);
+            mClients.erase(it);
+            return;
+        }
+    }
+}
+
+boost::shared_ptr<const TrainControl::Client> TrainControl::GetClient(int id) const {
+    for (const auto& client : mClients) {
+        if (client->mId == id) return client;
+    }
+    return boost::shared_ptr<const Client>();
+}
+
+void TrainControl::StartCycle() {
+    boost::shared_ptr<GameControlServer> gcs = mGameControlServer.get();
+    if (!gcs) {
+        return;
+    }
+    for (const auto& client : mClients) {
+        boost::shared_ptr<AgentAspect> agent = gcs->GetAgentAspect(client->mId);
+        if (!agent) {
+            GetLog()->Error() << "(TrainControl) ERROR: StartCycle agent " << client->mId
+                              << " not found" << std::endl;
+            continue;
+        }
+        agent->RealizeActions(gcs->Parse(client->mId, client->mCommand));
+    }
+}
+
+void TrainControl::ActAgent() {
+    for (const auto& client : mClients) {
+        if (!client->mBehavior) continue;
+        client->mBehavior->Think(client->mPerception);
+        client->mCommand = client->mBehavior->GetCommand();
+    }
+}
+
+void TrainControl::EndCycle() {
+    boost::shared_ptr<GameControlServer> gcs = mGameControlServer.get();
+    if (!gcs) {
+        return;
+    }
+    if (!gcs->GetParser()) {
+        GetLog()->Error() << "(TrainControl) ERROR: got no parser from "
+                          << " the GameControlServer" << std::endl;
+        return;
+    }
+    for (const auto& client : mClients) {
+        boost::shared_ptr<AgentAspect> agent = gcs->GetAgentAspect(client->mId);
+        if (!agent) {
+            GetLog()->Error() << "(TrainControl) ERROR: agent " << client->mId << " not found"
+                              << std::endl;
+            continue;
+        }
+        client->mPerception = agent->QueryPerceptors();
+    }
+}
+
+void CLASS(TrainControl)::DefineClass() {
+    AddBaseClass("oxygen/SimControlNode");
+}
+
+}  // namespace oxygen
