@@ -349,16 +349,22 @@ protected:
             PlaceTeammate(u, 1.0f, 0.0f);
         }
     }
+
+    // With number 2 as centre forward and every assignment equally good, the roles follow the
+    // role list in uniform-number order.
+    void ExpectRolesInListOrder() {
+        mOpp->mCFUnum = 2;
+        mOpp->mPrevCFUnum = 2;
+        mOpp->AssignRoles();
+        const int expected[12] = {0, GK, CF, SFL, SFR, CDM, CAM, CBL, CBR, FF, WFL, WFR};
+        for (int u = 1; u <= 11; ++u) {
+            EXPECT_EQ(mOpp->mUnumRoles[u], expected[u]) << "unum " << u;
+        }
+    }
 };
 
 TEST_F(AssignRolesTest, EqualDistancesGiveTheRolesInListOrder) {
-    mOpp->mCFUnum = 2;
-    mOpp->mPrevCFUnum = 2;
-    mOpp->AssignRoles();
-    const int expected[12] = {0, GK, CF, SFL, SFR, CDM, CAM, CBL, CBR, FF, WFL, WFR};
-    for (int u = 1; u <= 11; ++u) {
-        EXPECT_EQ(mOpp->mUnumRoles[u], expected[u]) << "unum " << u;
-    }
+    ExpectRolesInListOrder();
     EXPECT_EQ(mOpp->mToldRoles, mOpp->mUnumRoles);
 }
 
@@ -383,14 +389,9 @@ TEST_F(AssignRolesTest, NearestPlayerTakesTheFarRole) {
 }
 
 TEST_F(AssignRolesTest, ATeammateSeenFarOffStillLeavesEveryoneARole) {
+    // Every assignment has that teammate's distance as its largest.
     PlaceTeammate(6, 2.0e5f, 0.0f);
-    mOpp->mCFUnum = 2;
-    mOpp->mPrevCFUnum = 2;
-    mOpp->AssignRoles();
-    const int expected[12] = {0, GK, CF, SFL, SFR, CDM, CAM, CBL, CBR, FF, WFL, WFR};
-    for (int u = 1; u <= 11; ++u) {
-        EXPECT_EQ(mOpp->mUnumRoles[u], expected[u]) << "unum " << u;
-    }
+    ExpectRolesInListOrder();
 }
 
 TEST_F(AssignRolesTest, ToldRolesNameTheCentreForwardChosenBeforeTheVote) {
