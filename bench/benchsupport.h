@@ -17,7 +17,7 @@ namespace korvanti_bench {
 inline const std::vector<std::string>& ServerFramesOrExit() {
     const std::vector<std::string>& frames = korvanti_test::ServerFrames();
     if (frames.empty()) {
-        std::cerr << "server-frames.txt not found under " << korvanti_test::SharedDir() << "\n";
+        std::cerr << "server-frames.txt not found under " << korvanti_test::TestDataDir() << "\n";
         std::exit(1);
     }
     return frames;

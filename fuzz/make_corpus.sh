@@ -3,7 +3,7 @@
 # Usage: fuzz/make_corpus.sh [frames file] [corpus dir]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-frames=${1:-"$here/../../shared/protocol/server-frames.txt"}
+frames=${1:-"$here/../tests/data/server-frames.txt"}
 out=${2:-"$here/corpus-run"}
 if [ ! -r "$frames" ]; then
     echo "make_corpus.sh: cannot read $frames" >&2

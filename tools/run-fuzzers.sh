@@ -7,7 +7,7 @@ build="$1"
 seconds="$2"
 shift 2
 root="$(cd "$(dirname "$0")/.." && pwd)"
-frames="${KORVANTI_SHARED_DIR:-$root/../shared}/protocol/server-frames.txt"
+frames="$root/tests/data/server-frames.txt"
 
 seeds="$build/seeds/frames"
 rm -rf "$seeds" && mkdir -p "$seeds"

@@ -12,8 +12,8 @@
 using korvanti_test::CountOf;
 using korvanti_test::Frame;
 using korvanti_test::KorvantiProcess;
-using korvanti_test::LeagueServer;
 using korvanti_test::kUnresolvableHost;
+using korvanti_test::LeagueServer;
 using korvanti_test::ProcessResult;
 using namespace std::chrono_literals;
 
@@ -32,22 +32,18 @@ const std::string kMarker = "";
 const std::string kMarker = "(syn)";
 #endif
 
-// Real server perceptions when the shared traffic is there, a small one otherwise.
+// The first perceptions of the recorded server session.
 std::vector<std::string> Perceptions() {
     const std::vector<std::string>& frames = korvanti_test::ServerFrames();
-    std::vector<std::string> lines(frames.begin(),
-                                   frames.begin() + std::min<size_t>(8, frames.size()));
-    while (lines.size() < 8) {
-        std::ostringstream s;
-        s << "(time (now " << 1.0 + 0.02 * lines.size() << "))(GS (t 0.00) (pm BeforeKickOff))";
-        lines.push_back(s.str());
-    }
-    return lines;
+    return std::vector<std::string>(frames.begin(),
+                                    frames.begin() + std::min<size_t>(8, frames.size()));
 }
 
 class KorvantiProcessTest : public ::testing::Test {
 protected:
     void StartAgent(float thinkingTimeMs = 0.0f, std::vector<std::string> args = {}) {
+        ASSERT_EQ(perceptions.size(), 8u)
+            << "no recorded session in " << korvanti_test::TestDataDir();
         agent = std::make_unique<KorvantiProcess>(
             KorvantiProcess::Script(server.Port(), thinkingTimeMs));
         agent->Start(args);

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/serverframes.h"
 
 using oxygen::Predicate;
 using oxygen::PredicateList;
@@ -14,12 +15,6 @@ using zeitgeist::ParameterList;
 using namespace std::string_literals;
 
 namespace {
-
-#ifdef KORVANTI_SHARED_DIR
-const std::string kSharedDir = KORVANTI_SHARED_DIR;
-#else
-const std::string kSharedDir = std::string(KORVANTI_SOURCE_DIR) + "/../shared";
-#endif
 
 const char* const kBadlyFormed = "Badly formed s-expression.  Parser exiting.\n";
 
@@ -209,15 +204,6 @@ TEST(SexpParserTest, ClassObjectCreatesParsers) {
 
 // ---------------------------------------------------------------- real server traffic
 
-std::vector<std::string> ReadFrames() {
-    std::ifstream in(kSharedDir + "/protocol/server-frames.txt");
-    std::vector<std::string> frames;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) frames.push_back(line);
-    }
-    return frames;
-}
-
 /** Top-level lists of a frame, counted by plain parenthesis depth (frames hold no escapes). */
 size_t CountTopLevelLists(const std::string& frame) {
     size_t count = 0;
@@ -230,8 +216,9 @@ size_t CountTopLevelLists(const std::string& frame) {
 }
 
 TEST(SexpParserTest, EveryServerFrameParsesAndGeneratesBackToTheSamePredicates) {
-    const std::vector<std::string> frames = ReadFrames();
-    ASSERT_GT(frames.size(), 300u) << "server-frames.txt not found under " << kSharedDir;
+    const std::vector<std::string>& frames = korvanti_test::ServerFrames();
+    ASSERT_GT(frames.size(), 300u)
+        << "server-frames.txt not found under " << korvanti_test::TestDataDir();
     SexpParser parser;
     for (size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
@@ -245,7 +232,7 @@ TEST(SexpParserTest, EveryServerFrameParsesAndGeneratesBackToTheSamePredicates) 
 
 TEST(SexpParserTest, ServerFrameDetailsSurvive) {
     SexpParser parser;
-    const std::vector<std::string> frames = ReadFrames();
+    const std::vector<std::string>& frames = korvanti_test::ServerFrames();
     ASSERT_FALSE(frames.empty());
     const std::vector<std::string> shown = Show(*parser.Parse(frames[0]));
     ASSERT_GE(shown.size(), 4u);

@@ -8,27 +8,21 @@
 // Header only: the benchmarks and fuzz targets read the real server session too, without gtest.
 namespace korvanti_test {
 
-/** The shared folder beside the repository: as the build names it, else found from this file. */
-inline std::string SharedDir() {
-#ifdef KORVANTI_SHARED_DIR
-    return KORVANTI_SHARED_DIR;
+/** The repository's test data folder: as the build names it, else found from this file. */
+inline std::string TestDataDir() {
+#ifdef KORVANTI_TEST_DATA_DIR
+    return KORVANTI_TEST_DATA_DIR;
 #else
     const std::string file = __FILE__;
-    return file.substr(0, file.rfind('/')) + "/../../../shared";
+    return file.substr(0, file.rfind('/')) + "/../data";
 #endif
 }
 
-/** The path of a file of the shared folder (specification, real server traffic). */
-inline std::string SharedPath(const std::string& relative) {
-    return SharedDir() + "/" + relative;
-}
-
-/** Every non-empty line of protocol/server-frames.txt, one perception each; empty without the file.
- */
+/** Every non-empty line of the recorded session, one perception each; empty without the file. */
 inline const std::vector<std::string>& ServerFrames() {
     static const std::vector<std::string> frames = [] {
         std::vector<std::string> out;
-        std::ifstream in(SharedPath("protocol/server-frames.txt"));
+        std::ifstream in(TestDataDir() + "/server-frames.txt");
         for (std::string line; std::getline(in, line);) {
             if (!line.empty()) out.push_back(line);
         }
