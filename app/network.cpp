@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "net/frame.h"
+
 namespace {
 
 constexpr char kDefaultHost[] = "127.0.0.1";
@@ -70,13 +72,8 @@ bool Network::PutMessage(const std::string& text) {
     if (text.empty()) {
         return true;
     }
-    const auto n = static_cast<std::uint32_t>(text.size());
     mSendBuffer.clear();
-    mSendBuffer.push_back(static_cast<char>((n >> 24) & 0xff));
-    mSendBuffer.push_back(static_cast<char>((n >> 16) & 0xff));
-    mSendBuffer.push_back(static_cast<char>((n >> 8) & 0xff));
-    mSendBuffer.push_back(static_cast<char>(n & 0xff));
-    mSendBuffer += text;
+    rcss::net::AppendFrame(mSendBuffer, text);
 
     if (mSocket.Send(mSendBuffer.data(), mSendBuffer.size()) < 0) {
         std::cerr << "(PutMessage) ERROR: "
@@ -107,9 +104,7 @@ bool Network::GetMessage(std::string& text) {
         have += static_cast<std::size_t>(n);
     }
 
-    const auto* word = reinterpret_cast<const unsigned char*>(buffer);
-    const std::uint32_t length = (std::uint32_t{word[0]} << 24) | (std::uint32_t{word[1]} << 16) |
-                                 (std::uint32_t{word[2]} << 8) | std::uint32_t{word[3]};
+    const std::uint32_t length = rcss::net::ReadLengthWord(buffer);
     if (length > kMaxText) {
         std::cerr << "too long message; aborting" << std::endl;
         return false;

@@ -1,7 +1,9 @@
 #include "net/tcpsocket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -74,6 +76,70 @@ long TCPSocket::Recv(char* data, std::size_t len) {
             continue;
         }
         return static_cast<long>(n);
+    }
+}
+
+int TCPSocket::Listen(int backlog) {
+    return listen(mFd, backlog);
+}
+
+int TCPSocket::SetReuseAddress() {
+    const int on = 1;
+    return setsockopt(mFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+}
+
+int TCPSocket::SetNonBlocking() {
+    const int flags = fcntl(mFd, F_GETFL, 0);
+    return flags < 0 ? -1 : fcntl(mFd, F_SETFL, flags | O_NONBLOCK);
+}
+
+int TCPSocket::SetNoDelay() {
+    const int on = 1;
+    return setsockopt(mFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+}
+
+std::uint16_t TCPSocket::GetLocalPort() const {
+    sockaddr_in a;
+    socklen_t len = sizeof(a);
+    if (getsockname(mFd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        return 0;
+    }
+    return ntohs(a.sin_port);
+}
+
+std::unique_ptr<TCPSocket> TCPSocket::Accept() {
+    for (;;) {
+        const int fd = accept4(mFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            return std::unique_ptr<TCPSocket>(new TCPSocket(fd));
+        }
+        if (errno != EINTR) {
+            return nullptr;
+        }
+    }
+}
+
+long TCPSocket::SendSome(const char* data, std::size_t len) {
+    for (;;) {
+        const ssize_t n = send(mFd, data, len, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            return static_cast<long>(n);
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
+long TCPSocket::RecvSome(char* data, std::size_t len) {
+    for (;;) {
+        const ssize_t n = recv(mFd, data, len, MSG_DONTWAIT);
+        if (n >= 0 || errno != EINTR) {
+            return static_cast<long>(n);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -38,10 +39,15 @@ private:
     sockaddr_in mAddr;
 };
 
-/** A blocking IPv4 TCP stream socket; opened at construction, closed by Close or destruction. */
+/**
+ * An IPv4 TCP stream socket; opened at construction, closed by Close or destruction. Blocking
+ * unless SetNonBlocking was called; SendSome and RecvSome never wait either way.
+ */
 class TCPSocket {
 public:
     TCPSocket();
+    /** Takes over an open descriptor, such as an accepted connection. */
+    explicit TCPSocket(int fd) : mFd(fd) {}
     ~TCPSocket();
 
     TCPSocket(const TCPSocket&) = delete;
@@ -53,6 +59,18 @@ public:
     /** 0 on success, -1 with errno set otherwise. */
     int Bind(const Addr& addr);
     int Connect(const Addr& addr);
+    int Listen(int backlog);
+    /** Lets a listening socket bind a port that closed connections still hold (TIME_WAIT). */
+    int SetReuseAddress();
+    int SetNonBlocking();
+    /** Sends small messages at once instead of waiting to fill a segment. */
+    int SetNoDelay();
+    /** The port the socket is bound to (the one the system picked for port 0); 0 on failure. */
+    std::uint16_t GetLocalPort() const;
+
+    /** One pending connection as a non-blocking socket; null when none waits (errno EAGAIN on a
+        non-blocking listener) or on failure. */
+    std::unique_ptr<TCPSocket> Accept();
 
     /** Writes all len bytes (partial writes and interruptions are repeated) without raising
         SIGPIPE; returns len, or -1 with errno set. */
@@ -61,6 +79,14 @@ public:
     /** Blocks until at least one byte arrives (interruptions are repeated); returns the byte
         count, 0 when the peer closed the stream, or -1 with errno set. */
     long Recv(char* data, std::size_t len);
+
+    /** Sends as much as the socket takes now, without waiting and without raising SIGPIPE;
+        returns the byte count (0 when the socket takes nothing now), or -1 with errno set. */
+    long SendSome(const char* data, std::size_t len);
+
+    /** Reads what has arrived, without waiting: the byte count, 0 when the peer closed the
+        stream, or -1 with errno set (EAGAIN when nothing waits). */
+    long RecvSome(char* data, std::size_t len);
 
     /** Releases the descriptor; the socket stays closed afterwards. */
     void Close();

@@ -6,6 +6,8 @@
 #include "oxygen/controlaspect.h"
 #include "oxygen/effector.h"
 #include "oxygen/gamecontrolserver.h"
+#include "oxygen/monitoritem.h"
+#include "oxygen/monitorserver.h"
 #include "oxygen/perceptor.h"
 #include "oxygen/sceneimporter.h"
 #include "oxygen/sceneserver.h"
@@ -39,8 +41,10 @@ Oxygen::Oxygen(const boost::shared_ptr<zeitgeist::Core>& core, const BridgeClass
     add(make(new CLASS(AgentAspect)));
     add(make(new CLASS(Effector)));
     add(make(new CLASS(Perceptor)));
+    add(make(new CLASS(MonitorServer)));
     add(make(new CLASS(MonitorSystem)));
     add(make(new CLASS(CustomMonitor)));
+    add(make(new CLASS(MonitorItem)));
     add(make(new CLASS(MonitorCmdParser)));
     add(make(new CLASS(BaseParser)));
     add(make(new CLASS(GameControlServer)));

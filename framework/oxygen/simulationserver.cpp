@@ -1,6 +1,7 @@
 #include "oxygen/simulationserver.h"
 
 #include "oxygen/gamecontrolserver.h"
+#include "oxygen/monitorserver.h"
 #include "oxygen/sceneserver.h"
 #include "oxygen/simcontrolnode.h"
 #include "zeitgeist/logserver.h"
@@ -23,6 +24,7 @@ void SimulationServer::OnLink() {
     zeitgeist::Node::OnLink();
     mSceneServer.SetKey(GetCore(), "/sys/server/scene");
     mGameControlServer.SetKey(GetCore(), "/sys/server/gamecontrol");
+    mMonitorServer.SetKey(GetCore(), "/sys/server/monitor");
 }
 
 void SimulationServer::OnUnlink() {
@@ -61,6 +63,9 @@ void SimulationServer::Cycle() {
         if (IsDue(*node)) node->EndCycle();
     // Hold no node past its cycle: a node that keeps its server would otherwise keep itself.
     mControlNodes.clear();
+    // Monitors are told the state the cycle ended with.
+    boost::shared_ptr<MonitorServer> monitor = mMonitorServer.get();
+    if (monitor) monitor->Update();
     ++mCycle;
 }
 

@@ -12,6 +12,7 @@
 namespace oxygen {
 
 class GameControlServer;
+class MonitorServer;
 class SceneServer;
 class SimControlNode;
 
@@ -22,7 +23,7 @@ class SimControlNode;
  * of the simulation time; after act its time becomes simulation time + its step), then the
  * physics step (the scene's, then the game control server's control aspects) and the time
  * advance, both from the second cycle on (in the first no time has passed yet), then end for
- * every node that is due.
+ * every node that is due, then the monitor server's update.
  */
 class SimulationServer : public zeitgeist::Node {
 public:
@@ -84,6 +85,7 @@ private:
     std::vector<boost::shared_ptr<SimControlNode> > mControlNodes;
     zeitgeist::CachedPath<SceneServer> mSceneServer;
     zeitgeist::CachedPath<GameControlServer> mGameControlServer;
+    zeitgeist::CachedPath<MonitorServer> mMonitorServer;
 };
 
 DECLARE_CLASS(SimulationServer)

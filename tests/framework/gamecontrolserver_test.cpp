@@ -326,13 +326,14 @@ TEST_F(GameControlServerTest, AnAspectWithoutSceneServerCannotImport) {
 
 TEST_F(GameControlServerTest, FrameworkClassesAreRegisteredUnderOxygen) {
     for (const char* name : {"SceneServer", "SceneImporter", "SimulationServer", "SimControlNode",
-                             "AgentAspect", "Effector", "Perceptor", "BaseParser",
-                             "GameControlServer", "ControlAspect", "ActionObject"}) {
+                             "AgentAspect", "Effector", "Perceptor", "MonitorServer", "MonitorItem",
+                             "BaseParser", "GameControlServer", "ControlAspect", "ActionObject"}) {
         EXPECT_TRUE(mCore->GetClass(std::string("oxygen/") + name)) << name;
     }
     // Abstract bases create nothing.
     EXPECT_FALSE(mCore->New("oxygen/Effector"));
     EXPECT_FALSE(mCore->New("oxygen/Perceptor"));
+    EXPECT_FALSE(mCore->New("oxygen/MonitorItem"));
     EXPECT_TRUE(mCore->GetClass("oxygen/SimControlNode")->SupportsClass("zeitgeist/Leaf"));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxygen/gamecontrolserver.h"
+#include "oxygen/monitorserver.h"
 #include "oxygen/sceneimporter.h"
 #include "oxygen/sceneserver.h"
 #include "oxygen/simulationserver.h"
@@ -112,6 +113,22 @@ TEST(SparkTest, TheApplicationsClassesServeSparkRb) {
     EXPECT_TRUE(app.GetCore()->Get("/sys/server/scene/RubySceneImporter"));
     app.GetLog()->Flush();
     EXPECT_EQ(errors.Text(), "");
+}
+
+TEST(SparkTest, TheMonitorServerListensOnlyWhenAScriptStartsIt) {
+    App app("../../");
+    RegisterAppClasses(app.GetCore());
+    ASSERT_TRUE(app.Init(0, nullptr));
+    boost::shared_ptr<oxygen::MonitorServer> monitor =
+        boost::dynamic_pointer_cast<oxygen::MonitorServer>(
+            app.GetCore()->Get("/sys/server/monitor"));
+    ASSERT_TRUE(monitor);
+    EXPECT_FALSE(monitor->IsListening());
+
+    app.GetScriptServer()->SetVariable("Monitor.Port", 0);
+    ASSERT_TRUE(app.GetScriptServer()->Eval("sparkStartMonitor"));
+    EXPECT_TRUE(monitor->IsListening());
+    EXPECT_NE(monitor->GetPort(), 0);
 }
 
 TEST(SparkTest, InitFailsWithoutTheSimulationServer) {

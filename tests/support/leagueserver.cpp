@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "net/frame.h"
+
 namespace korvanti_test {
 
 namespace {
@@ -33,17 +35,31 @@ bool WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
     }
 }
 
+// Reads exactly len bytes unless the deadline passes or the stream ends first.
+bool ReadExact(int fd, char* data, std::size_t len,
+               std::chrono::steady_clock::time_point deadline) {
+    std::size_t done = 0;
+    while (done < len) {
+        if (!WaitReadable(fd, deadline)) {
+            return false;
+        }
+        const ssize_t n = recv(fd, data + done, len - done, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string Frame(const std::string& text) {
-    const auto n = static_cast<std::uint32_t>(text.size());
     std::string out;
-    out.reserve(4 + text.size());
-    out.push_back(static_cast<char>((n >> 24) & 0xff));
-    out.push_back(static_cast<char>((n >> 16) & 0xff));
-    out.push_back(static_cast<char>((n >> 8) & 0xff));
-    out.push_back(static_cast<char>(n & 0xff));
-    out += text;
+    rcss::net::AppendFrame(out, text);
     return out;
 }
 
@@ -80,57 +96,42 @@ bool LeagueServer::Accept(Duration timeout) {
     return mClientFd >= 0;
 }
 
-bool LeagueServer::ReadExact(char* data, std::size_t len,
-                             std::chrono::steady_clock::time_point deadline) {
-    std::size_t done = 0;
-    while (done < len) {
-        if (!WaitReadable(mClientFd, deadline)) {
-            return false;
-        }
-        const ssize_t n = recv(mClientFd, data + done, len - done, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+bool LeagueServer::WaitForClose(Duration timeout) {
+    return mClientFd >= 0 && WaitForPeerClose(mClientFd, timeout);
 }
 
 std::optional<std::string> LeagueServer::ReadFrame(Duration timeout) {
     if (mClientFd < 0) {
         return std::nullopt;
     }
+    return ReadFrameFrom(mClientFd, timeout);
+}
+
+std::optional<std::string> ReadFrameFrom(int fd, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    unsigned char word[4];
-    if (!ReadExact(reinterpret_cast<char*>(word), 4, deadline)) {
+    char word[rcss::net::kLengthWordSize];
+    if (!ReadExact(fd, word, sizeof(word), deadline)) {
         return std::nullopt;
     }
-    const std::uint32_t n = (std::uint32_t{word[0]} << 24) | (std::uint32_t{word[1]} << 16) |
-                            (std::uint32_t{word[2]} << 8) | std::uint32_t{word[3]};
+    const std::uint32_t n = rcss::net::ReadLengthWord(word);
     if (n > (1u << 24)) {
         return std::nullopt;
     }
     std::string text(n, '\0');
-    if (n > 0 && !ReadExact(text.data(), n, deadline)) {
+    if (n > 0 && !ReadExact(fd, text.data(), n, deadline)) {
         return std::nullopt;
     }
     return text;
 }
 
-bool LeagueServer::WaitForClose(Duration timeout) {
-    if (mClientFd < 0) {
-        return false;
-    }
+bool WaitForPeerClose(int fd, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char sink[4096];
     for (;;) {
-        if (!WaitReadable(mClientFd, deadline)) {
+        if (!WaitReadable(fd, deadline)) {
             return false;
         }
-        const ssize_t n = recv(mClientFd, sink, sizeof(sink), 0);
+        const ssize_t n = recv(fd, sink, sizeof(sink), 0);
         if (n == 0) {
             return true;
         }

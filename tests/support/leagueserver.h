@@ -14,6 +14,13 @@ inline constexpr char kUnresolvableHost[] = "unknown..host";
 /** The 4-byte big-endian length word followed by the text, as the league server frames it. */
 std::string Frame(const std::string& text);
 
+/** Reads one frame from the stream fd; empty on time-out, closed link or a broken frame. */
+std::optional<std::string> ReadFrameFrom(int fd, std::chrono::milliseconds timeout);
+
+/** True when the peer of the stream fd closes it (end of stream or reset) within the time-out;
+    what arrives before is read and dropped. */
+bool WaitForPeerClose(int fd, std::chrono::milliseconds timeout);
+
 /**
  * A stand-in for the league's simulation server: listens on 127.0.0.1 (port chosen by the
  * system), accepts one agent and exchanges raw bytes or frames with it. Every wait is bounded.
@@ -49,8 +56,6 @@ public:
     void StopListening();
 
 private:
-    bool ReadExact(char* data, std::size_t len, std::chrono::steady_clock::time_point deadline);
-
     int mListenFd = -1;
     int mClientFd = -1;
     std::uint16_t mPort = 0;
