@@ -2,25 +2,9 @@
 
 #include "oxygen/effector.h"
 #include "oxygen/perceptor.h"
-#include "oxygen/sceneserver.h"
-#include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 
 namespace oxygen {
-
-bool AgentAspect::ImportScene(const std::string& fileName,
-                              boost::shared_ptr<zeitgeist::ParameterList> params) {
-    boost::shared_ptr<zeitgeist::Core> core = GetCore();
-    boost::shared_ptr<SceneServer> scene =
-        boost::dynamic_pointer_cast<SceneServer>(core ? core->Get("/sys/server/scene") : nullptr);
-    if (!scene) {
-        GetLog()->Error() << "(AgentAspect) ERROR: no scene server to import '" << fileName
-                          << "'\n";
-        return false;
-    }
-    return scene->ImportScene(fileName, boost::static_pointer_cast<zeitgeist::Node>(GetSelf()),
-                              params);
-}
 
 bool AgentAspect::RealizeActions(boost::shared_ptr<ActionObject::TList> actions) {
     if (!actions) return true;
@@ -63,7 +47,7 @@ boost::shared_ptr<Effector> AgentAspect::FindEffector(const TEffectorList& effec
 }
 
 void CLASS(AgentAspect)::DefineClass() {
-    AddBaseClass("zeitgeist/Node");
+    AddBaseClass("oxygen/Transform");
 }
 
 }  // namespace oxygen

@@ -6,26 +6,21 @@
 
 #include "oxygen/actionobject.h"
 #include "oxygen/predicate.h"
+#include "oxygen/transform.h"
 #include "zeitgeist/class.h"
-#include "zeitgeist/node.h"
-#include "zeitgeist/parameterlist.h"
 
 namespace oxygen {
 
 class Effector;
 
 /**
- * The in-process body of one agent ("/usr/scene/AgentAspect<id>"): its scene holds the
- * agent's effectors and perceptors, found anywhere below the aspect.
+ * The in-process body of one agent ("/usr/scene/AgentAspect<id>"), a Transform of the scene:
+ * its scene (imported with BaseNode::ImportScene) holds the agent's effectors and perceptors,
+ * found anywhere below the aspect.
  */
-class AgentAspect : public zeitgeist::Node {
+class AgentAspect : public Transform {
 public:
     AgentAspect() = default;
-
-    /** Imports a scene file into this aspect through the scene server ("/sys/server/scene");
-        failures are logged there (a missing scene server here); false then. */
-    bool ImportScene(const std::string& fileName,
-                     boost::shared_ptr<zeitgeist::ParameterList> params);
 
     /** Has the effector of each action's predicate realise it; an action without an effector
         is skipped, a failed one logged. False when any action failed or had no effector. */

@@ -3,7 +3,7 @@
 namespace oxygen {
 
 void CLASS(ControlAspect)::DefineClass() {
-    AddBaseClass("zeitgeist/Leaf");
+    AddBaseClass("oxygen/BaseNode");
 }
 
 }  // namespace oxygen

@@ -1,14 +1,14 @@
 #ifndef OXYGEN_CONTROLASPECT_H
 #define OXYGEN_CONTROLASPECT_H
 
+#include "oxygen/basenode.h"
 #include "zeitgeist/class.h"
-#include "zeitgeist/leaf.h"
 
 namespace oxygen {
 
 /** A rule of the simulated game: a child of the game control server, updated once per
     simulation step. */
-class ControlAspect : public zeitgeist::Leaf {
+class ControlAspect : public BaseNode {
 public:
     /** One simulation step of deltaTime seconds has passed. */
     virtual void Update(float deltaTime) = 0;

@@ -3,7 +3,7 @@
 namespace oxygen {
 
 void CLASS(Effector)::DefineClass() {
-    AddBaseClass("zeitgeist/Leaf");
+    AddBaseClass("oxygen/BaseNode");
 }
 
 }  // namespace oxygen

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "oxygen/actionobject.h"
+#include "oxygen/basenode.h"
 #include "oxygen/predicate.h"
 #include "zeitgeist/class.h"
-#include "zeitgeist/leaf.h"
 
 namespace oxygen {
 
 /** Turns the predicate it takes into an action object and realises such actions on the agent. */
-class Effector : public zeitgeist::Leaf {
+class Effector : public BaseNode {
 public:
     /** Carries out an action made by GetActionObject; false when it could not. */
     virtual bool Realize(boost::shared_ptr<ActionObject> action) = 0;

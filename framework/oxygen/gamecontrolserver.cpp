@@ -3,6 +3,8 @@
 #include "oxygen/agentaspect.h"
 #include "oxygen/controlaspect.h"
 #include "oxygen/effector.h"
+#include "oxygen/scene.h"
+#include "oxygen/sceneserver.h"
 #include "oxygen/simulationserver.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
@@ -10,7 +12,7 @@
 namespace oxygen {
 
 namespace {
-const char* const kAspectDirectory = "/usr/scene/AgentAspect";
+const char* const kSceneDirectory = "/usr/scene/";
 }
 
 bool GameControlServer::InitParser(const std::string& className) {
@@ -26,6 +28,14 @@ bool GameControlServer::InitParser(const std::string& className) {
     return true;
 }
 
+std::string GameControlServer::SceneDirectory() const {
+    boost::shared_ptr<zeitgeist::Core> core = GetCore();
+    boost::shared_ptr<SceneServer> server =
+        boost::dynamic_pointer_cast<SceneServer>(core ? core->Get("/sys/server/scene") : nullptr);
+    boost::shared_ptr<Scene> scene = server ? server->GetActiveScene() : boost::shared_ptr<Scene>();
+    return scene ? scene->GetFullPath() : std::string(kSceneDirectory);
+}
+
 bool GameControlServer::AgentConnect(int id) {
     if (mAgents.count(id) != 0) {
         GetLog()->Error() << "(GameControlServer) ERROR: agent " << id << " is already connected\n";
@@ -33,7 +43,8 @@ bool GameControlServer::AgentConnect(int id) {
     }
     boost::shared_ptr<zeitgeist::Core> core = GetCore();
     boost::shared_ptr<AgentAspect> aspect = boost::dynamic_pointer_cast<AgentAspect>(
-        core ? core->CreateNode("oxygen/AgentAspect", kAspectDirectory + std::to_string(id))
+        core ? core->CreateNode("oxygen/AgentAspect",
+                                SceneDirectory() + "AgentAspect" + std::to_string(id))
              : nullptr);
     if (!aspect) {
         GetLog()->Error() << "(GameControlServer) ERROR: cannot create the aspect of agent " << id

@@ -29,8 +29,9 @@ public:
     bool InitParser(const std::string& className);
     boost::shared_ptr<BaseParser> GetParser() const { return mParser; }
 
-    /** Creates the agent aspect of a new agent; false (logged) when the id is taken or the
-        aspect cannot be made. */
+    /** Creates the agent aspect of a new agent, "AgentAspect<id>" directly under the active
+        scene ("/usr/scene/"); false (logged) when the id is taken or the aspect cannot be
+        made. */
     bool AgentConnect(int id);
     /** Removes the agent's aspect from the tree; false when the id is unknown. */
     bool AgentDisappear(int id);
@@ -39,6 +40,9 @@ public:
     int GetAgentCount() const { return static_cast<int>(mAgents.size()); }
     /** The aspects of the connected agents, by ascending id. */
     void GetAgentAspects(std::list<boost::shared_ptr<AgentAspect> >& out) const;
+    void GetAgentAspectList(std::list<boost::shared_ptr<AgentAspect> >& out) const {
+        GetAgentAspects(out);
+    }
 
     /** The actions of a command text for an agent: each predicate goes to the effector of the
         agent that takes it; a predicate without an effector is skipped. Never null; empty
@@ -56,6 +60,9 @@ public:
     bool RequestQuit();
 
 private:
+    /** The path of the active scene, ending with "/"; "/usr/scene/" without scene server. */
+    std::string SceneDirectory() const;
+
     boost::shared_ptr<BaseParser> mParser;
     std::map<int, boost::shared_ptr<AgentAspect> > mAgents;
 };

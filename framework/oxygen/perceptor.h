@@ -3,14 +3,15 @@
 
 #include <string>
 
+#include "oxygen/basenode.h"
 #include "oxygen/predicate.h"
 #include "zeitgeist/class.h"
-#include "zeitgeist/leaf.h"
 
 namespace oxygen {
 
-/** A sense of an agent: adds what it perceives to the agent's predicate list. */
-class Perceptor : public zeitgeist::Leaf {
+/** A sense of an agent, a node of its scene: adds what it perceives to the agent's predicate
+    list. */
+class Perceptor : public BaseNode {
 public:
     /** Adds this perceptor's predicate(s) to predList; false when it perceived nothing. */
     virtual bool Percept(boost::shared_ptr<PredicateList> predList) = 0;

@@ -1,5 +1,7 @@
 #include "oxygen/sceneserver.h"
 
+#include "oxygen/physics/physicsparams.h"
+#include "oxygen/scene.h"
 #include "oxygen/sceneimporter.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/fileserver.h"
@@ -35,6 +37,23 @@ bool SceneServer::ImportScene(const std::string& fileName, boost::shared_ptr<zei
         if (importer->ImportScene(path, root, params)) return true;
     GetLog()->Error() << "(SceneServer) ERROR: no scene importer could read '" << fileName << "'\n";
     return false;
+}
+
+void SceneServer::OnLink() {
+    zeitgeist::Node::OnLink();
+    mActiveScene.SetKey(GetCore(), "/usr/scene");
+}
+
+boost::shared_ptr<Scene> SceneServer::GetActiveScene() const {
+    return mActiveScene.get();
+}
+
+void SceneServer::Update(float deltaTime) {
+    boost::shared_ptr<Scene> scene = mActiveScene.get();
+    if (!scene || !scene->HasStaticGeometry() || !(deltaTime > 0.0f)) return;
+    const float step = deltaTime / physics::kSubStepsPerCycle;
+    for (int i = 0; i < physics::kSubStepsPerCycle; ++i) scene->StepPhysics(step);
+    scene->PostPhysicsUpdate();
 }
 
 FUNCTION(SceneServer, initSceneImporter) {

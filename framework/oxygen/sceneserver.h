@@ -3,11 +3,14 @@
 
 #include <string>
 
+#include "zeitgeist/cachedpath.h"
 #include "zeitgeist/class.h"
 #include "zeitgeist/node.h"
 #include "zeitgeist/parameterlist.h"
 
 namespace oxygen {
+
+class Scene;
 
 /**
  * The scene server ("/sys/server/scene"): imports scene files through its scene importers, its
@@ -27,9 +30,19 @@ public:
     bool ImportScene(const std::string& fileName, boost::shared_ptr<zeitgeist::Node> root,
                      boost::shared_ptr<zeitgeist::ParameterList> params);
 
-    /** The physics step of a simulation cycle, deltaTime seconds. The scene holds no physics
-        yet, so there is nothing to advance. */
-    void Update(float deltaTime) { (void)deltaTime; }
+    /** The active scene: the Scene at "/usr/scene", or null. */
+    boost::shared_ptr<Scene> GetActiveScene() const;
+
+    /** The physics of a simulation cycle, deltaTime seconds, on the active scene: per physics
+        step the pre-physics hook of every scene node, the collision pass and the world step;
+        then the pose sync. Nothing happens while the scene holds no static geometry (no field
+        is loaded, as in network mode): there is nothing to stand on and nothing to simulate. */
+    void Update(float deltaTime);
+
+    void OnLink() override;
+
+private:
+    zeitgeist::CachedPath<Scene> mActiveScene;
 };
 
 DECLARE_CLASS(SceneServer)

@@ -29,3 +29,8 @@ end
 
 sparkSetParser('SexpParser')
 sparkAddImporter('RubySceneImporter')
+
+# The active scene with its physics: the ODE world and the scene's top-level collision space.
+new('oxygen/Scene', '/usr/scene')
+new('oxygen/World', '/usr/scene/world')
+new('oxygen/Space', '/usr/scene/space')

@@ -8,6 +8,7 @@
 #   setVar(name, value)   sets the script variable 'Group.Name' (Integer, Float, true, false or
 #                         String); the C++ side reads it with ScriptServer::GetVariable.
 #   getVar(name)          the variable's value, or nil when it is not set.
+#   updateCachedAllNodes  refreshes the cached node references of every node of the tree.
 # A node reference calls the script functions of the node's class and of its declared base
 # classes by name: get('/sys/server/trainserver').init('SomeSystem').
 

@@ -22,13 +22,22 @@ public:
     void UnlinkChildren();
 
     boost::shared_ptr<Leaf> GetChild(const std::string& name, bool recursive = false) override;
-    void GetChildren(TLeafList& out) const override { out.insert(out.end(), mChildren.begin(), mChildren.end()); }
+    void GetChildren(TLeafList& out) const override {
+        out.insert(out.end(), mChildren.begin(), mChildren.end());
+    }
     const TLeafList& Children() const { return mChildren; }
     TLeafList::const_iterator begin() const { return mChildren.begin(); }
     TLeafList::const_iterator end() const { return mChildren.end(); }
     size_t GetNumberOfChildren() const { return mChildren.size(); }
 
     void UpdateCachedRecursive() override;
+
+    /** The first direct child that is a T (or derives from it); the same as
+        GetChildSupportingClass, under the name the scene classes use. */
+    template <class T>
+    boost::shared_ptr<T> GetChildOfClass() const {
+        return GetChildSupportingClass<T>();
+    }
 
     /** The first direct child that is a T (or derives from it). */
     template <class T>

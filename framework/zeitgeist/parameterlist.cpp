@@ -13,6 +13,8 @@ void Value::CopyFrom(const Value& other) {
         new (&mText) std::string(other.mText);
     } else if (other.mKind == kList) {
         new (&mList) ParameterList(other.mList);
+    } else if (other.mKind == kLeaf) {
+        new (&mLeaf) boost::shared_ptr<Leaf>(other.mLeaf);
     } else {
         CopyScalar(other);
     }
@@ -24,6 +26,8 @@ void Value::MoveFrom(Value&& other) noexcept {
         new (&mText) std::string(std::move(other.mText));
     } else if (other.mKind == kList) {
         new (&mList) ParameterList(std::move(other.mList));
+    } else if (other.mKind == kLeaf) {
+        new (&mLeaf) boost::shared_ptr<Leaf>(std::move(other.mLeaf));
     } else {
         CopyScalar(other);
     }
@@ -181,6 +185,14 @@ bool ParameterList::GetValue(const TIterator& it, bool& value) const {
         }
     }
     return false;
+}
+
+bool ParameterList::GetValue(const TIterator& it, boost::shared_ptr<Leaf>& value) const {
+    if (it == mList.end()) return false;
+    const boost::shared_ptr<Leaf>* leaf = it->As<boost::shared_ptr<Leaf> >();
+    if (leaf == nullptr) return false;
+    value = *leaf;
+    return true;
 }
 
 const ParameterList* ParameterList::GetList(const TIterator& it) const {

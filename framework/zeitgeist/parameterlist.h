@@ -1,6 +1,7 @@
 #ifndef ZEITGEIST_PARAMETERLIST_H
 #define ZEITGEIST_PARAMETERLIST_H
 
+#include <boost/shared_ptr.hpp>
 #include <new>
 #include <string>
 #include <string_view>
@@ -12,12 +13,13 @@
 
 namespace zeitgeist {
 
+class Leaf;
 class Value;
 
 /**
  * An ordered list of values: texts (std::string), floats, ints, bools and nested parameter
- * lists (doubles and unsigned ints may be stored too). Carries script-function arguments and
- * the parameters of parsed predicates.
+ * lists (doubles, unsigned ints and shared node references may be stored too). Carries
+ * script-function arguments and the parameters of parsed predicates.
  *
  * Reading converts where the rules allow it:
  * - std::string: a text as is; an int or a float as its decimal text; nothing else.
@@ -28,6 +30,7 @@ class Value;
  *   fit); a float is refused.
  * - unsigned int: like int, refused when negative.
  * - bool: a bool, or the texts "true" and "false".
+ * - boost::shared_ptr<Leaf>: a node reference only.
  * - salt::Vector3f / salt::Vector2f: three (two) consecutive values that read as floats
  *   (AdvanceValue only).
  * A refused read returns false and leaves the target untouched.
@@ -64,6 +67,7 @@ public:
     bool GetValue(const TIterator& it, int& value) const;
     bool GetValue(const TIterator& it, unsigned int& value) const;
     bool GetValue(const TIterator& it, bool& value) const;
+    bool GetValue(const TIterator& it, boost::shared_ptr<Leaf>& value) const;
     /** A nested list at `it`, as a pointer into this list (null when the value is no list). */
     const ParameterList* GetList(const TIterator& it) const;
 
@@ -83,12 +87,23 @@ private:
 
 /**
  * One value of a parameter list, held in place: a text (short ones without allocation), a
- * float, int, bool, double, unsigned int or a nested list; or nothing (default constructed).
+ * float, int, bool, double, unsigned int, a nested list or a shared node reference; or nothing
+ * (default constructed).
  * As<T>() gives the value when it holds exactly a T, else null: no conversion happens here.
  */
 class Value {
 public:
-    enum Kind : unsigned char { kEmpty, kText, kFloat, kInt, kBool, kDouble, kUnsigned, kList };
+    enum Kind : unsigned char {
+        kEmpty,
+        kText,
+        kFloat,
+        kInt,
+        kBool,
+        kDouble,
+        kUnsigned,
+        kList,
+        kLeaf
+    };
 
     Value() noexcept : mKind(kEmpty) {}
     Value(const std::string& text) : mKind(kText) { new (&mText) std::string(text); }
@@ -103,6 +118,9 @@ public:
     Value(const ParameterList& list) : mKind(kList) { new (&mList) ParameterList(list); }
     Value(ParameterList&& list) noexcept : mKind(kList) {
         new (&mList) ParameterList(std::move(list));
+    }
+    Value(const boost::shared_ptr<Leaf>& leaf) : mKind(kLeaf) {
+        new (&mLeaf) boost::shared_ptr<Leaf>(leaf);
     }
     Value(const Value& other) { CopyFrom(other); }
     Value(Value&& other) noexcept { MoveFrom(std::move(other)); }
@@ -136,6 +154,8 @@ private:
             mText.~basic_string();
         } else if (mKind == kList) {
             mList.~ParameterList();
+        } else if (mKind == kLeaf) {
+            mLeaf.~shared_ptr();
         }
         mKind = kEmpty;
     }
@@ -148,6 +168,7 @@ private:
     union {
         std::string mText;
         ParameterList mList;
+        boost::shared_ptr<Leaf> mLeaf;
         float mFloat;
         int mInt;
         bool mBool;
@@ -183,6 +204,10 @@ inline const unsigned int* Value::As<unsigned int>() const {
 template <>
 inline const ParameterList* Value::As<ParameterList>() const {
     return mKind == kList ? &mList : nullptr;
+}
+template <>
+inline const boost::shared_ptr<Leaf>* Value::As<boost::shared_ptr<Leaf> >() const {
+    return mKind == kLeaf ? &mLeaf : nullptr;
 }
 
 void ParameterList::AddValue(const Value& value) {

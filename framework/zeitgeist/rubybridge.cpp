@@ -144,6 +144,16 @@ VALUE RbGetVar(VALUE, VALUE name) {
     });
 }
 
+// Refreshes the cached node references of the whole tree, after scripts rebuilt parts of it.
+VALUE RbUpdateCachedAllNodes(VALUE) {
+    return Guarded([=](Failure& failure) -> VALUE {
+        boost::shared_ptr<Core> core = ActiveCore(failure);
+        if (!core) return Qnil;
+        core->GetRoot()->UpdateCachedRecursive();
+        return Qtrue;
+    });
+}
+
 VALUE RefMethodMissing(int argc, VALUE* argv, VALUE self) {
     if (argc < 1 || !RB_TYPE_P(argv[0], T_SYMBOL)) rb_raise(rb_eArgError, "no function name");
     const RefData* data = static_cast<const RefData*>(rb_check_typeddata(self, &kRefType));
@@ -205,6 +215,7 @@ void DefineBridge() {
     rb_define_global_function("get", RUBY_METHOD_FUNC(RbGet), 1);
     rb_define_global_function("setVar", RUBY_METHOD_FUNC(RbSetVar), 2);
     rb_define_global_function("getVar", RUBY_METHOD_FUNC(RbGetVar), 1);
+    rb_define_global_function("updateCachedAllNodes", RUBY_METHOD_FUNC(RbUpdateCachedAllNodes), 0);
 }
 
 }  // namespace ruby

@@ -1,0 +1,82 @@
+#ifndef OXYGEN_BASENODE_H
+#define OXYGEN_BASENODE_H
+
+#include <string>
+
+#include "salt/aabb.h"
+#include "salt/matrix.h"
+#include "zeitgeist/class.h"
+#include "zeitgeist/node.h"
+#include "zeitgeist/parameterlist.h"
+
+namespace oxygen {
+
+class Scene;
+
+/**
+ * A node of the scene graph. The scene server runs the pre-physics hook of every scene node
+ * before each physics step and, after it, the pose sync pass that updates world transforms and
+ * world bounding boxes. A plain BaseNode has no transform of its own: its world transform is
+ * that of the nearest BaseNode above it (the identity at the top).
+ */
+class BaseNode : public zeitgeist::Node {
+public:
+    explicit BaseNode(const std::string& name = "<unnamed>") : zeitgeist::Node(name) {}
+    ~BaseNode() override = default;
+
+    /** Runs on every scene node before each physics step, deltaTime seconds long. */
+    virtual void PrePhysicsUpdateInternal(float deltaTime) { (void)deltaTime; }
+    /** Runs on every scene node after each physics step, parents before children. */
+    virtual void PostPhysicsUpdateInternal() {}
+
+    /** The transform relative to the parent: the identity for a plain BaseNode. */
+    virtual const salt::Matrix& GetLocalTransform() const;
+    /** The transform relative to the world. */
+    virtual const salt::Matrix& GetWorldTransform() const;
+    /** Ignored by a node without a transform of its own. */
+    virtual void SetLocalTransform(const salt::Matrix& transform) { (void)transform; }
+    virtual void SetWorldTransform(const salt::Matrix& transform) { (void)transform; }
+
+    /** The world box around this node's geometry and its descendants', as of the last pose sync
+        (or the last move of a Transform above); empty when there is no geometry. */
+    const salt::AABB3& GetWorldBoundingBox() const { return mWorldBoundingBox; }
+
+    /** The nearest Scene at or above this node, or null. */
+    boost::shared_ptr<Scene> GetScene();
+
+    /** Imports a scene file below this node through the scene server ("/sys/server/scene");
+        false (logged) when the import fails or there is no scene server. */
+    bool ImportScene(const std::string& fileName,
+                     boost::shared_ptr<zeitgeist::ParameterList> params);
+
+    /** PrePhysicsUpdateInternal of this node and of every BaseNode below it, depth first. */
+    void PrePhysicsUpdate(float deltaTime);
+    /** The pose sync of this subtree after a physics step: PostPhysicsUpdateInternal of each
+        node, parents first, then the world boxes, children first. */
+    void PostPhysicsUpdate();
+    /** Carries a moved transform down this subtree: every node recomputes its world placement
+        (UpdateHierarchyInternal, parents first) and its world box. */
+    void UpdateHierarchy();
+
+    /** Frees the physics objects of every node below this one, which leaves the scene with it. */
+    void OnUnlink() override;
+
+protected:
+    /** Grows box by this node's own geometry in world coordinates (colliders). */
+    virtual void ComputeOwnBoundingBox(salt::AABB3& box) const { (void)box; }
+    /** Recomputes this node's world placement after a Transform above it moved. */
+    virtual void UpdateHierarchyInternal() {}
+    /** The world transform of the nearest BaseNode above, or the identity. */
+    const salt::Matrix& GetParentWorldTransform() const;
+
+private:
+    void UpdateBoundingBox();
+
+    salt::AABB3 mWorldBoundingBox;
+};
+
+DECLARE_CLASS(BaseNode)
+
+}  // namespace oxygen
+
+#endif

@@ -1,0 +1,25 @@
+#ifndef OXYGEN_PHYSICS_BALLJOINT_H
+#define OXYGEN_PHYSICS_BALLJOINT_H
+
+#include "oxygen/physics/joint.h"
+
+namespace oxygen {
+
+/** A ball-and-socket joint. Script function: setAnchor x y z (frame of the first body). */
+class BallJoint : public Joint {
+public:
+    BallJoint() = default;
+
+    void SetAnchor(const salt::Vector3f& anchor) { SetLocalAnchor(anchor); }
+    salt::Vector3f GetAnchor(EBodyIndex index) const;
+
+protected:
+    dJointID CreateODEJoint(dWorldID world) override;
+    void ApplyAnchor(const salt::Vector3f& anchor) override;
+};
+
+DECLARE_CLASS(BallJoint)
+
+}  // namespace oxygen
+
+#endif

@@ -1,0 +1,206 @@
+#include "oxygen/physics/body.h"
+
+#include <cmath>
+
+#include "zeitgeist/logserver.h"
+
+namespace oxygen {
+
+namespace {
+salt::Vector3f ToVector(const dReal* v) {
+    return salt::Vector3f(static_cast<float>(v[0]), static_cast<float>(v[1]),
+                          static_cast<float>(v[2]));
+}
+
+bool IsFinite(const salt::Vector3f& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+}  // namespace
+
+boost::shared_ptr<Body> Body::GetBody(dBodyID body) {
+    Body* node = body ? static_cast<Body*>(dBodyGetData(body)) : nullptr;
+    return node ? boost::static_pointer_cast<Body>(node->GetSelf()) : boost::shared_ptr<Body>();
+}
+
+void Body::OnLink() {
+    ODEObject::OnLink();
+    if (mODEBody) return;
+    dWorldID world = GetWorldID();
+    if (!world) {
+        GetLog()->Error() << "(Body) ERROR: no world to create body '" << GetName() << "' in\n";
+        return;
+    }
+    mODEBody = dBodyCreate(world);
+    dBodySetData(mODEBody, this);
+    SetWorldTransform(GetParentWorldTransform());
+}
+
+void Body::DestroyODEObject() {
+    if (!mODEBody) return;
+    dBodyDestroy(mODEBody);
+    mODEBody = nullptr;
+}
+
+void Body::UpdateHierarchyInternal() {
+    SetWorldTransform(GetParentWorldTransform());
+}
+
+salt::Vector3f Body::GetPosition() const {
+    return mODEBody ? ToVector(dBodyGetPosition(mODEBody)) : salt::Vector3f();
+}
+
+void Body::SetPosition(const salt::Vector3f& pos) {
+    if (mODEBody && IsFinite(pos)) dBodySetPosition(mODEBody, pos.x(), pos.y(), pos.z());
+}
+
+salt::Matrix Body::GetRotation() const {
+    salt::Matrix rot = salt::Matrix::GetIdentity();
+    if (mODEBody) ConvertRotationMatrix(dBodyGetRotation(mODEBody), rot);
+    return rot;
+}
+
+void Body::SetRotation(const salt::Matrix& rot) {
+    if (!mODEBody) return;
+    dMatrix3 m;
+    ConvertRotationMatrix(rot, m);
+    dBodySetRotation(mODEBody, m);
+}
+
+salt::Vector3f Body::GetVelocity() const {
+    return mODEBody ? ToVector(dBodyGetLinearVel(mODEBody)) : salt::Vector3f();
+}
+
+void Body::SetVelocity(const salt::Vector3f& vel) {
+    if (mODEBody && IsFinite(vel)) dBodySetLinearVel(mODEBody, vel.x(), vel.y(), vel.z());
+}
+
+salt::Vector3f Body::GetAngularVelocity() const {
+    return mODEBody ? ToVector(dBodyGetAngularVel(mODEBody)) : salt::Vector3f();
+}
+
+void Body::SetAngularVelocity(const salt::Vector3f& vel) {
+    if (mODEBody && IsFinite(vel)) dBodySetAngularVel(mODEBody, vel.x(), vel.y(), vel.z());
+}
+
+const salt::Matrix& Body::GetWorldTransform() const {
+    mPose = GetRotation();
+    mPose.SetPos(GetPosition());
+    return mPose;
+}
+
+void Body::SetWorldTransform(const salt::Matrix& transform) {
+    SetRotation(transform);
+    SetPosition(transform.Pos());
+}
+
+void Body::Enable() {
+    if (mODEBody) dBodyEnable(mODEBody);
+}
+
+void Body::Disable() {
+    if (mODEBody) dBodyDisable(mODEBody);
+}
+
+bool Body::IsEnabled() const {
+    return mODEBody && dBodyIsEnabled(mODEBody) != 0;
+}
+
+void Body::SetAutoDisable(bool on) {
+    if (mODEBody) dBodySetAutoDisableFlag(mODEBody, on ? 1 : 0);
+}
+
+void Body::AddForce(const salt::Vector3f& force) {
+    if (mODEBody && IsFinite(force)) dBodyAddForce(mODEBody, force.x(), force.y(), force.z());
+}
+
+void Body::AddTorque(const salt::Vector3f& torque) {
+    if (mODEBody && IsFinite(torque)) dBodyAddTorque(mODEBody, torque.x(), torque.y(), torque.z());
+}
+
+float Body::GetMass() const {
+    if (!mODEBody) return 0.0f;
+    dMass mass;
+    dBodyGetMass(mODEBody, &mass);
+    return static_cast<float>(mass.mass);
+}
+
+bool Body::ApplyMass(const dMass& mass) {
+    if (!mODEBody) return false;
+    dBodySetMass(mODEBody, &mass);
+    return true;
+}
+
+bool Body::SetMass(float mass) {
+    if (!mODEBody || !(mass > 0.0f) || !std::isfinite(mass)) return false;
+    dMass m;
+    dBodyGetMass(mODEBody, &m);
+    dMassAdjust(&m, mass);
+    return ApplyMass(m);
+}
+
+bool Body::SetBoxTotal(float mass, const salt::Vector3f& size) {
+    if (!(mass > 0.0f) || !(size.x() > 0.0f) || !(size.y() > 0.0f) || !(size.z() > 0.0f) ||
+        !std::isfinite(mass) || !IsFinite(size))
+        return false;
+    dMass m;
+    dMassSetBoxTotal(&m, mass, size.x(), size.y(), size.z());
+    return ApplyMass(m);
+}
+
+bool Body::SetSphereTotal(float mass, float radius) {
+    if (!(mass > 0.0f) || !(radius > 0.0f) || !std::isfinite(mass) || !std::isfinite(radius))
+        return false;
+    dMass m;
+    dMassSetSphereTotal(&m, mass, radius);
+    return ApplyMass(m);
+}
+
+bool Body::SetCappedCylinderTotal(float mass, float radius, float length) {
+    if (!(mass > 0.0f) || !(radius > 0.0f) || !(length >= 0.0f) || !std::isfinite(mass) ||
+        !std::isfinite(radius) || !std::isfinite(length))
+        return false;
+    dMass m;
+    // Direction 3: the capsule's axis is the body's z axis, as the capsule collider's.
+    dMassSetCapsuleTotal(&m, mass, 3, radius, length);
+    return ApplyMass(m);
+}
+
+FUNCTION(Body, setMass) {
+    float mass = 0.0f;
+    return in.GetSize() == 1 && in.GetValue(in.begin(), mass) && obj->SetMass(mass);
+}
+
+FUNCTION(Body, setBoxTotal) {
+    float mass = 0.0f;
+    salt::Vector3f size;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    return in.GetSize() == 4 && in.AdvanceValue(it, mass) && in.AdvanceValue(it, size) &&
+           obj->SetBoxTotal(mass, size);
+}
+
+FUNCTION(Body, setSphereTotal) {
+    float mass = 0.0f;
+    float radius = 0.0f;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    return in.GetSize() == 2 && in.AdvanceValue(it, mass) && in.AdvanceValue(it, radius) &&
+           obj->SetSphereTotal(mass, radius);
+}
+
+FUNCTION(Body, setCappedCylinderTotal) {
+    float mass = 0.0f;
+    float radius = 0.0f;
+    float length = 0.0f;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    return in.GetSize() == 3 && in.AdvanceValue(it, mass) && in.AdvanceValue(it, radius) &&
+           in.AdvanceValue(it, length) && obj->SetCappedCylinderTotal(mass, radius, length);
+}
+
+void CLASS(Body)::DefineClass() {
+    AddBaseClass("oxygen/ODEObject");
+    DEFINE_FUNCTION(Body, setMass);
+    DEFINE_FUNCTION(Body, setBoxTotal);
+    DEFINE_FUNCTION(Body, setSphereTotal);
+    DEFINE_FUNCTION(Body, setCappedCylinderTotal);
+}
+
+}  // namespace oxygen

@@ -1,0 +1,79 @@
+#ifndef OXYGEN_PHYSICS_BODY_H
+#define OXYGEN_PHYSICS_BODY_H
+
+#include "oxygen/physics/odeobject.h"
+
+namespace oxygen {
+
+/**
+ * A rigid body of ODE, the child of the Transform it moves: made on link at that Transform's
+ * world pose in the scene's World, and after each physics step the Transform takes its pose.
+ * Positions are world coordinates in m, velocities world m/s and rad/s, forces N and N m.
+ *
+ * Script functions (mass in kg, lengths in m):
+ *   setMass m                           total mass, the inertia scaled along
+ *   setBoxTotal m x y z                 a box of that total mass and those side lengths
+ *   setSphereTotal m r                  a sphere
+ *   setCappedCylinderTotal m r length   a capsule along the body's z axis
+ */
+class Body : public ODEObject {
+public:
+    Body() = default;
+    ~Body() override = default;
+
+    dBodyID GetODEBody() const { return mODEBody; }
+    /** The Body node of an ODE body, or null. */
+    static boost::shared_ptr<Body> GetBody(dBodyID body);
+
+    salt::Vector3f GetPosition() const;
+    void SetPosition(const salt::Vector3f& pos);
+    /** The rotation block (body frame to world frame); the translation is zero. */
+    salt::Matrix GetRotation() const;
+    void SetRotation(const salt::Matrix& rot);
+    salt::Vector3f GetVelocity() const;
+    void SetVelocity(const salt::Vector3f& vel);
+    salt::Vector3f GetAngularVelocity() const;
+    void SetAngularVelocity(const salt::Vector3f& vel);
+
+    /** The pose as one matrix: rotation and position. */
+    const salt::Matrix& GetWorldTransform() const override;
+    /** Places the body (rotation and position). */
+    void SetWorldTransform(const salt::Matrix& transform) override;
+
+    void Enable();
+    void Disable();
+    bool IsEnabled() const;
+    void SetAutoDisable(bool on);
+
+    /** Adds a force (N) or torque (N m) in world coordinates for the next step only. */
+    void AddForce(const salt::Vector3f& force);
+    void AddTorque(const salt::Vector3f& torque);
+
+    float GetMass() const;
+    /** Sets the total mass, scaling the inertia along; a mass <= 0 is refused. */
+    bool SetMass(float mass);
+    bool SetBoxTotal(float mass, const salt::Vector3f& size);
+    bool SetSphereTotal(float mass, float radius);
+    bool SetCappedCylinderTotal(float mass, float radius, float length);
+
+    void OnLink() override;
+    void DestroyODEObject() override;
+
+protected:
+    /** Follows a move of the Transform above. */
+    void UpdateHierarchyInternal() override;
+
+private:
+    bool ApplyMass(const dMass& mass);
+
+    // Owned by the World; made in OnLink, freed in DestroyODEObject (or with the World).
+    dBodyID mODEBody = nullptr;
+    // The pose last read by GetWorldTransform.
+    mutable salt::Matrix mPose;
+};
+
+DECLARE_CLASS(Body)
+
+}  // namespace oxygen
+
+#endif

@@ -1,0 +1,28 @@
+#ifndef OXYGEN_PHYSICS_BOXCOLLIDER_H
+#define OXYGEN_PHYSICS_BOXCOLLIDER_H
+
+#include "oxygen/physics/collider.h"
+
+namespace oxygen {
+
+/** A box centred on its frame. Script function: setBoxLengths x y z (side lengths, m). */
+class BoxCollider : public Collider {
+public:
+    BoxCollider() = default;
+
+    void SetBoxLengths(const salt::Vector3f& lengths);
+    const salt::Vector3f& GetBoxLengths() const { return mLengths; }
+
+protected:
+    dGeomID CreateGeom() override;
+
+private:
+    // Side lengths, m; set by the scene.
+    salt::Vector3f mLengths = salt::Vector3f(1.0f, 1.0f, 1.0f);
+};
+
+DECLARE_CLASS(BoxCollider)
+
+}  // namespace oxygen
+
+#endif

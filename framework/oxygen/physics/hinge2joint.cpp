@@ -1,0 +1,65 @@
+#include "oxygen/physics/hinge2joint.h"
+
+#include "oxygen/physics/jointfunctions.h"
+
+namespace oxygen {
+
+dJointID Hinge2Joint::CreateODEJoint(dWorldID world) {
+    return dJointCreateHinge2(world, nullptr);
+}
+
+bool Hinge2Joint::CanApplyGeometry() const {
+    return GetODEJoint() && dJointGetBody(GetODEJoint(), 0) && dJointGetBody(GetODEJoint(), 1);
+}
+
+void Hinge2Joint::ApplyAnchor(const salt::Vector3f& anchor) {
+    dJointSetHinge2Anchor(GetODEJoint(), anchor.x(), anchor.y(), anchor.z());
+}
+
+void Hinge2Joint::ApplyAxis(int axis, const salt::Vector3f& direction) {
+    const dReal v[3] = {direction.x(), direction.y(), direction.z()};
+    // One axis at a time: a null axis stays as it is.
+    dJointSetHinge2Axes(GetODEJoint(), axis == 0 ? v : nullptr, axis == 0 ? nullptr : v);
+}
+
+salt::Vector3f Hinge2Joint::GetAnchor(EBodyIndex index) const {
+    if (!GetODEJoint()) return salt::Vector3f();
+    dVector3 v;
+    if (index == BI_FIRST) {
+        dJointGetHinge2Anchor(GetODEJoint(), v);
+    } else {
+        dJointGetHinge2Anchor2(GetODEJoint(), v);
+    }
+    return JointVector(v);
+}
+
+float Hinge2Joint::GetAngle() const {
+    return GetODEJoint() ? JointDegrees(dJointGetHinge2Angle1(GetODEJoint())) : 0.0f;
+}
+
+float Hinge2Joint::GetAngleRate(int axis) const {
+    if (!GetODEJoint()) return 0.0f;
+    return JointDegrees(axis == 0 ? dJointGetHinge2Angle1Rate(GetODEJoint())
+                                  : dJointGetHinge2Angle2Rate(GetODEJoint()));
+}
+
+FUNCTION(Hinge2Joint, setAnchor) {
+    return CallWithJointVector(obj, in, &Hinge2Joint::SetAnchor);
+}
+
+FUNCTION(Hinge2Joint, setAxis1) {
+    return CallWithJointVector(obj, in, &Hinge2Joint::SetAxis1);
+}
+
+FUNCTION(Hinge2Joint, setAxis2) {
+    return CallWithJointVector(obj, in, &Hinge2Joint::SetAxis2);
+}
+
+void CLASS(Hinge2Joint)::DefineClass() {
+    AddBaseClass("oxygen/Joint");
+    DEFINE_FUNCTION(Hinge2Joint, setAnchor);
+    DEFINE_FUNCTION(Hinge2Joint, setAxis1);
+    DEFINE_FUNCTION(Hinge2Joint, setAxis2);
+}
+
+}  // namespace oxygen

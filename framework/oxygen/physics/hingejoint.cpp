@@ -1,0 +1,59 @@
+#include "oxygen/physics/hingejoint.h"
+
+#include "oxygen/physics/jointfunctions.h"
+
+namespace oxygen {
+
+dJointID HingeJoint::CreateODEJoint(dWorldID world) {
+    return dJointCreateHinge(world, nullptr);
+}
+
+void HingeJoint::ApplyAnchor(const salt::Vector3f& anchor) {
+    dJointSetHingeAnchor(GetODEJoint(), anchor.x(), anchor.y(), anchor.z());
+}
+
+void HingeJoint::ApplyAxis(int axis, const salt::Vector3f& direction) {
+    if (axis == 0) dJointSetHingeAxis(GetODEJoint(), direction.x(), direction.y(), direction.z());
+}
+
+salt::Vector3f HingeJoint::GetAnchor(EBodyIndex index) const {
+    if (!GetODEJoint()) return salt::Vector3f();
+    dVector3 v;
+    if (index == BI_FIRST) {
+        dJointGetHingeAnchor(GetODEJoint(), v);
+    } else {
+        dJointGetHingeAnchor2(GetODEJoint(), v);
+    }
+    return JointVector(v);
+}
+
+salt::Vector3f HingeJoint::GetAxis() const {
+    if (!GetODEJoint()) return salt::Vector3f();
+    dVector3 v;
+    dJointGetHingeAxis(GetODEJoint(), v);
+    return JointVector(v);
+}
+
+float HingeJoint::GetAngle() const {
+    return GetODEJoint() ? JointDegrees(dJointGetHingeAngle(GetODEJoint())) : 0.0f;
+}
+
+float HingeJoint::GetAngleRate() const {
+    return GetODEJoint() ? JointDegrees(dJointGetHingeAngleRate(GetODEJoint())) : 0.0f;
+}
+
+FUNCTION(HingeJoint, setAnchor) {
+    return CallWithJointVector(obj, in, &HingeJoint::SetAnchor);
+}
+
+FUNCTION(HingeJoint, setAxis) {
+    return CallWithJointVector(obj, in, &HingeJoint::SetAxis);
+}
+
+void CLASS(HingeJoint)::DefineClass() {
+    AddBaseClass("oxygen/Joint");
+    DEFINE_FUNCTION(HingeJoint, setAnchor);
+    DEFINE_FUNCTION(HingeJoint, setAxis);
+}
+
+}  // namespace oxygen

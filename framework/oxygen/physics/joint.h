@@ -1,0 +1,118 @@
+#ifndef OXYGEN_PHYSICS_JOINT_H
+#define OXYGEN_PHYSICS_JOINT_H
+
+#include <string>
+
+#include "oxygen/physics/odeobject.h"
+
+namespace oxygen {
+
+class Body;
+
+/**
+ * An ODE joint between two bodies (or a body and the static world). Made on link; "attach"
+ * connects it. Anchors and axes are given in the frame of the first attached body (the moved
+ * part, as scene files give them; the Transform above the joint when the first is the world)
+ * and may be set before the bodies are attached: they take effect when attached. Angles are
+ * reported in degrees (ODE radians * 57.29577951308232, as float), rates in deg/s.
+ *
+ * Script functions (axis 0 is the first axis, 1 the second):
+ *   attach path1 path2           bodies by node path, relative to the joint or absolute; a path
+ *                                may name a Body or the Transform holding it; "" is the world
+ *   setMaxMotorForce axis f      the motor's force limit, N (slider) or N m
+ *   setJointMaxSpeed1 v          speed limit of the first axis' motor commands, rad/s (abs)
+ *   setJointMaxSpeed2 v          of the second axis
+ *   setLowStopDeg axis deg       the joint's lower stop on that axis, degrees
+ *   setHighStopDeg axis deg      the upper stop
+ */
+class Joint : public ODEObject {
+public:
+    enum EBodyIndex { BI_FIRST = 0, BI_SECOND = 1 };
+
+    Joint() = default;
+    ~Joint() override = default;
+
+    dJointID GetODEJoint() const { return mODEJoint; }
+    /** The Joint node of an ODE joint, or null. */
+    static boost::shared_ptr<Joint> GetJoint(dJointID joint);
+
+    /** Connects the bodies (null = the static world) and applies the stored anchor and axes;
+        false without an ODE joint or when both are null. */
+    bool Attach(const boost::shared_ptr<Body>& body1, const boost::shared_ptr<Body>& body2);
+    /** Attach by node paths (see "attach"); false (logged) when a path leads to no body. */
+    bool Attach(const std::string& path1, const std::string& path2);
+    /** An attached body, or null (the world, or not attached). */
+    boost::shared_ptr<Body> GetBody(EBodyIndex index) const;
+
+    /** An ODE joint parameter (dParamVel, dParamFMax2, ...; angles in radians). */
+    void SetParameter(int parameter, float value);
+    float GetParameter(int parameter) const;
+
+    void SetMaxMotorForce(int axis, float force);
+    float GetMaxMotorForce(int axis) const;
+    /** The motor's target velocity, given in deg/s and set in rad/s (converted in double). */
+    void SetAngularMotorVelocity(int axis, float degPerSec);
+    /** The motor's target velocity, deg/s. */
+    float GetAngularMotorVelocity(int axis) const;
+    void SetLowStopDeg(int axis, float deg);
+    void SetHighStopDeg(int axis, float deg);
+
+    /** Speed limits of motor commands, stored as absolute values; false until set. */
+    void SetJointMaxSpeed1(float speed);
+    void SetJointMaxSpeed2(float speed);
+    bool GetJointMaxSpeed1(float& speed) const;
+    bool GetJointMaxSpeed2(float& speed) const;
+
+    /** Asks the step to write the joint's forces and torques (world frame). */
+    void EnableFeedback(bool enable);
+    bool FeedbackEnabled() const { return mFeedbackEnabled; }
+    salt::Vector3f GetFeedbackForce(EBodyIndex index) const;
+    salt::Vector3f GetFeedbackTorque(EBodyIndex index) const;
+
+    /** The anchor in the frame of the first body; applied when attached. */
+    void SetLocalAnchor(const salt::Vector3f& anchor);
+    /** An axis (0 or 1) in the frame of the first body; applied when attached. */
+    void SetLocalAxis(int axis, const salt::Vector3f& direction);
+
+    void OnLink() override;
+    void DestroyODEObject() override;
+
+protected:
+    virtual dJointID CreateODEJoint(dWorldID world) = 0;
+    /** Hands the anchor (world) to ODE. */
+    virtual void ApplyAnchor(const salt::Vector3f& anchor) { (void)anchor; }
+    /** Hands an axis (world) to ODE. */
+    virtual void ApplyAxis(int axis, const salt::Vector3f& direction) {
+        (void)axis;
+        (void)direction;
+    }
+    /** Runs after the bodies were attached and the anchor and axes applied. */
+    virtual void OnAttached() {}
+    /** True when ODE accepts anchors and axes now (some joints need both bodies). */
+    virtual bool CanApplyGeometry() const;
+    /** A world point or direction from the frame anchors and axes are given in. */
+    salt::Matrix GetAnchorFrame() const;
+
+private:
+    void ApplyGeometry();
+
+    // Owned by the World; made in OnLink, freed in DestroyODEObject (or with the World).
+    dJointID mODEJoint = nullptr;
+    // Forces written by each step while enabled; at a fixed address ODE keeps a pointer to.
+    dJointFeedback mFeedback{};
+    bool mFeedbackEnabled = false;
+    // Anchor and axes in the first body's frame, m; set by the scene, applied on attach.
+    salt::Vector3f mLocalAnchor;
+    salt::Vector3f mLocalAxis[2] = {salt::Vector3f(1, 0, 0), salt::Vector3f(0, 1, 0)};
+    bool mAnchorSet = false;
+    bool mAxisSet[2] = {false, false};
+    // Motor speed limits, rad/s (absolute); set by the scene.
+    float mMaxSpeed[2] = {0.0f, 0.0f};
+    bool mMaxSpeedSet[2] = {false, false};
+};
+
+DECLARE_ABSTRACTCLASS(Joint)
+
+}  // namespace oxygen
+
+#endif

@@ -1,0 +1,74 @@
+#ifndef OXYGEN_PHYSICS_PHYSICSPARAMS_H
+#define OXYGEN_PHYSICS_PHYSICSPARAMS_H
+
+/**
+ * The tunable values of the physics, each chosen once here with its reason. They must keep the
+ * 4.6 kg humanoid with 22 motorised hinges standing and walking on its 20 ms control cycle and
+ * keep one physics step of such a scene well under 50 us.
+ *
+ * Where things live: the active scene "/usr/scene/" holds its World as the child "world" and its
+ * top-level Space as the child "space" (created by spark.rb). Every other Space is nested in the
+ * space of its nearest Space ancestor, or in the scene's space; a nested space groups the parts
+ * of one object (one robot: "spacenao"), whose geoms never collide with each other.
+ *
+ * Network mode: the robot is imported there too but nothing drives it. The scene server steps
+ * the physics only while the scene holds static geometry (a collider without a body, such as
+ * the field's ground plane), so a scene without a field costs no physics time and its bodies
+ * never fall, drift or turn non-finite.
+ */
+namespace oxygen {
+namespace physics {
+
+// Gravity along world z, m/s^2: the field is the x-y plane, z up.
+constexpr double kGravityZ = -9.81;
+
+// QuickStep (iterative LCP) instead of the exact dWorldStep: its cost grows linearly with the
+// constraint rows (a robot has ~130), which keeps a robot step in a few tens of microseconds.
+constexpr bool kUseQuickStep = true;
+// QuickStep iterations: enough for the 35:1 mass ratios of the robot's chains to settle.
+constexpr int kQuickStepIterations = 20;
+// Physics steps per simulation cycle: one, so a "physics step" of the game rules (the ball's
+// force steps, the contact lists of the perceptors) is the cycle itself.
+constexpr int kSubStepsPerCycle = 1;
+
+// Global error reduction: ODE's recommended 0.2 pulls joint drift back within a few steps
+// without making the joints stiff springs.
+constexpr double kWorldERP = 0.2;
+// Global constraint force mixing: ODE's double-precision default, joints stay rigid.
+constexpr double kWorldCFM = 1e-10;
+// Contact surface layer, m: resting objects sink this deep so contacts do not flicker.
+constexpr double kContactSurfaceLayer = 0.001;
+// Fastest correction of contact penetration, m/s: keeps a foot that sank in from being shot up.
+constexpr double kContactMaxCorrectingVel = 1.0;
+
+// Contact points per colliding geom pair: four corners keep a box foot flat on the ground.
+constexpr int kMaxContactsPerPair = 4;
+
+// Default contact surface of a ContactJointHandler: Coulomb friction like rubber soles on
+// carpet, a soft contact (its own ERP/CFM) to spread the weight over the contact points, and no
+// bounce unless a scene asks for it.
+constexpr double kContactMu = 1.0;
+constexpr double kContactSoftERP = 0.2;
+constexpr double kContactSoftCFM = 1e-4;
+constexpr double kContactBounce = 0.0;
+// Slowest impact, m/s, that bounces at all: below it an object comes to rest.
+constexpr double kContactBounceVel = 0.1;
+// How two surfaces combine into one contact (ContactJointHandler::CalcSurfaceParam): friction
+// is the geometric mean (a surface without friction makes the contact frictionless), bounce the
+// larger, softness the mean of the two ERPs and the sum of the two CFMs (springs in series).
+
+// Auto-disable of resting bodies: on, with ODE's own thresholds, so the ball and a fallen robot
+// cost nothing while they lie still; any contact with a moving body wakes them.
+constexpr bool kAutoDisable = true;
+constexpr double kAutoDisableLinearThreshold = 0.01;   // m/s
+constexpr double kAutoDisableAngularThreshold = 0.01;  // rad/s
+constexpr int kAutoDisableSteps = 10;
+
+// Seed of ODE's own random generator (QuickStep reorders constraints with it), set when a
+// world is made so that a scene built the same way steps bit-identically.
+constexpr unsigned long kODERandomSeed = 0;
+
+}  // namespace physics
+}  // namespace oxygen
+
+#endif

@@ -1,0 +1,29 @@
+#ifndef OXYGEN_PHYSICS_PLANECOLLIDER_H
+#define OXYGEN_PHYSICS_PLANECOLLIDER_H
+
+#include "oxygen/physics/collider.h"
+
+namespace oxygen {
+
+/** A static plane a x + b y + c z = d (world frame); solid below. Script function:
+    setParams a b c d. */
+class PlaneCollider : public Collider {
+public:
+    PlaneCollider() = default;
+
+    /** Sets the plane; the normal (a, b, c) is normalised, a zero normal refused. */
+    bool SetParams(float a, float b, float c, float d);
+
+protected:
+    dGeomID CreateGeom() override;
+
+private:
+    // The plane (unit normal, offset m); set by the scene, default the ground z = 0.
+    float mParams[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+};
+
+DECLARE_CLASS(PlaneCollider)
+
+}  // namespace oxygen
+
+#endif

@@ -1,0 +1,14 @@
+#include "oxygen/physics/recorderhandler.h"
+
+namespace oxygen {
+
+void RecorderHandler::HandleCollision(boost::shared_ptr<Collider> collidee, dContact& contact) {
+    (void)contact;
+    if (collidee) mCollisionSet.push_back(collidee);
+}
+
+void CLASS(RecorderHandler)::DefineClass() {
+    AddBaseClass("oxygen/CollisionHandler");
+}
+
+}  // namespace oxygen

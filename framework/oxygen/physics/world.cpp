@@ -1,0 +1,80 @@
+#include "oxygen/physics/world.h"
+
+#include <list>
+
+#include "oxygen/physics/body.h"
+#include "oxygen/physics/joint.h"
+#include "oxygen/physics/physicsparams.h"
+#include "oxygen/scene.h"
+
+namespace oxygen {
+
+World::~World() {
+    // Unlinking frees the world; a world never linked has nothing (asserted in debug builds).
+    DestroyODEObject();
+}
+
+void World::OnLink() {
+    ODEObject::OnLink();
+    if (mODEWorld) return;
+    InitODE();
+    // QuickStep reorders its constraints with ODE's generator: same seed, same steps.
+    dRandSetSeed(physics::kODERandomSeed);
+    mODEWorld = dWorldCreate();
+    dWorldSetGravity(mODEWorld, 0, 0, physics::kGravityZ);
+    dWorldSetERP(mODEWorld, physics::kWorldERP);
+    dWorldSetCFM(mODEWorld, physics::kWorldCFM);
+    dWorldSetQuickStepNumIterations(mODEWorld, physics::kQuickStepIterations);
+    dWorldSetContactSurfaceLayer(mODEWorld, physics::kContactSurfaceLayer);
+    dWorldSetContactMaxCorrectingVel(mODEWorld, physics::kContactMaxCorrectingVel);
+    dWorldSetAutoDisableFlag(mODEWorld, physics::kAutoDisable ? 1 : 0);
+    dWorldSetAutoDisableLinearThreshold(mODEWorld, physics::kAutoDisableLinearThreshold);
+    dWorldSetAutoDisableAngularThreshold(mODEWorld, physics::kAutoDisableAngularThreshold);
+    dWorldSetAutoDisableSteps(mODEWorld, physics::kAutoDisableSteps);
+}
+
+void World::DestroyODEObject() {
+    if (!mODEWorld) return;
+    boost::shared_ptr<Scene> scene = GetScene();
+    if (!scene) {
+        // Unlinked already: the scene's bodies and joints were freed with it.
+        dWorldDestroy(mODEWorld);
+        mODEWorld = nullptr;
+        return;
+    }
+    std::list<boost::shared_ptr<Joint> > joints;
+    scene->ListChildrenSupportingClass<Joint>(joints);
+    for (const auto& joint : joints) joint->DestroyODEObject();
+    std::list<boost::shared_ptr<Body> > bodies;
+    scene->ListChildrenSupportingClass<Body>(bodies);
+    for (const auto& body : bodies) body->DestroyODEObject();
+    dWorldDestroy(mODEWorld);
+    mODEWorld = nullptr;
+}
+
+void World::Step(float deltaTime) {
+    if (!mODEWorld || !(deltaTime > 0.0f)) return;
+    if (physics::kUseQuickStep) {
+        dWorldQuickStep(mODEWorld, deltaTime);
+    } else {
+        dWorldStep(mODEWorld, deltaTime);
+    }
+}
+
+void World::SetGravity(const salt::Vector3f& gravity) {
+    if (mODEWorld) dWorldSetGravity(mODEWorld, gravity.x(), gravity.y(), gravity.z());
+}
+
+salt::Vector3f World::GetGravity() const {
+    if (!mODEWorld) return salt::Vector3f();
+    dVector3 g;
+    dWorldGetGravity(mODEWorld, g);
+    return salt::Vector3f(static_cast<float>(g[0]), static_cast<float>(g[1]),
+                          static_cast<float>(g[2]));
+}
+
+void CLASS(World)::DefineClass() {
+    AddBaseClass("oxygen/ODEObject");
+}
+
+}  // namespace oxygen

@@ -1,0 +1,100 @@
+#include "oxygen/transform.h"
+
+#include <cmath>
+
+#include "oxygen/physics/body.h"
+
+namespace oxygen {
+
+namespace {
+const float kDegToRad = 0.017453292519943295f;
+
+// The inverse of a transform made of a rotation and a translation.
+salt::Matrix RigidInverse(const salt::Matrix& m) {
+    salt::Matrix inv = m;
+    inv.InvertRotationMatrix();
+    return inv;
+}
+}  // namespace
+
+Transform::Transform(const std::string& name)
+    : BaseNode(name),
+      mLocalTransform(salt::Matrix::GetIdentity()),
+      mWorldTransform(salt::Matrix::GetIdentity()) {}
+
+void Transform::SetLocalTransform(const salt::Matrix& transform) {
+    mLocalTransform = transform;
+    UpdateHierarchy();
+}
+
+void Transform::SetWorldTransform(const salt::Matrix& transform) {
+    SetLocalTransform(RigidInverse(GetParentWorldTransform()) * transform);
+}
+
+void Transform::SetLocalPos(const salt::Vector3f& pos) {
+    salt::Matrix m = mLocalTransform;
+    m.SetPos(pos);
+    SetLocalTransform(m);
+}
+
+void Transform::SetLocalRotation(const salt::Vector3f& degrees) {
+    salt::Matrix m = salt::Matrix::RotZ(degrees.z() * kDegToRad) *
+                     salt::Matrix::RotY(degrees.y() * kDegToRad) *
+                     salt::Matrix::RotX(degrees.x() * kDegToRad);
+    m.SetPos(mLocalTransform.Pos());
+    SetLocalTransform(m);
+}
+
+void Transform::OnLink() {
+    BaseNode::OnLink();
+    mWorldTransform = GetParentWorldTransform() * mLocalTransform;
+}
+
+void Transform::UpdateHierarchyInternal() {
+    mWorldTransform = GetParentWorldTransform() * mLocalTransform;
+}
+
+void Transform::PostPhysicsUpdateInternal() {
+    boost::shared_ptr<Body> body = GetChildOfClass<Body>();
+    if (!body || !body->GetODEBody()) {
+        mWorldTransform = GetParentWorldTransform() * mLocalTransform;
+        return;
+    }
+    mWorldTransform = body->GetWorldTransform();
+    mLocalTransform = RigidInverse(GetParentWorldTransform()) * mWorldTransform;
+}
+
+FUNCTION(Transform, setLocalPos) {
+    salt::Vector3f pos;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    if (in.GetSize() != 3 || !in.AdvanceValue(it, pos)) return false;
+    obj->SetLocalPos(pos);
+    return true;
+}
+
+FUNCTION(Transform, setLocalRotation) {
+    salt::Vector3f degrees;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    if (in.GetSize() != 3 || !in.AdvanceValue(it, degrees)) return false;
+    obj->SetLocalRotation(degrees);
+    return true;
+}
+
+FUNCTION(Transform, setLocalTransform) {
+    if (in.GetSize() != 16) return false;
+    salt::Matrix m;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    for (int i = 0; i < 16; ++i)
+        if (!in.AdvanceValue(it, m.m[i]) || !std::isfinite(m.m[i])) return false;
+    obj->SetLocalTransform(m);
+    return true;
+}
+
+void CLASS(Transform)::DefineClass() {
+    AddBaseClass("oxygen/BaseNode");
+    DEFINE_FUNCTION(Transform, setLocalPos);
+    DEFINE_FUNCTION(Transform, setLocalRotation);
+    DEFINE_FUNCTION(Transform, setLocalTransform);
+}
+
+}  // namespace oxygen
