@@ -1,6 +1,8 @@
 #include "app/network.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <iostream>
 
 #include "net/frame.h"
+#include "oxygen/simulationserver.h"
 
 namespace {
 
@@ -52,20 +55,38 @@ void Network::Close() {
 }
 
 bool Network::SelectInput() {
+    return WaitReadable(false);
+}
+
+bool Network::WaitReadable(bool stopOnInterrupt) {
     if (!mSocket.IsOpen()) {
         return false;
     }
     pollfd p{mSocket.GetFD(), POLLIN, 0};
+    // SIGINT stays blocked except inside the wait itself, so a Ctrl-C between the check of the
+    // flag and the wait still ends the wait.
+    sigset_t intOnly;
+    sigemptyset(&intOnly);
+    sigaddset(&intOnly, SIGINT);
+    sigset_t waitMask;
+    pthread_sigmask(SIG_BLOCK, &intOnly, &waitMask);
+    bool readable = false;
     for (;;) {
-        const int rc = poll(&p, 1, -1);
-        if (rc > 0) {
-            return true;
+        if (stopOnInterrupt && oxygen::SimulationServer::Interrupted()) {
+            break;
         }
-        // A signal must not leave a frame half read: keep waiting.
+        const int rc = ppoll(&p, 1, nullptr, &waitMask);
+        if (rc > 0) {
+            readable = true;
+            break;
+        }
+        // Other signals must not leave a frame half read: keep waiting.
         if (rc < 0 && errno != EINTR) {
-            return false;
+            break;
         }
     }
+    pthread_sigmask(SIG_SETMASK, &waitMask, nullptr);
+    return readable;
 }
 
 bool Network::PutMessage(const std::string& text) {
@@ -96,7 +117,10 @@ bool Network::GetMessage(std::string& text) {
 
     std::size_t have = 0;
     while (have < kLengthSize) {
-        SelectInput();
+        // Ctrl-C ends the wait for a frame that has not begun; a begun one is read to its end.
+        if (!WaitReadable(have == 0) && have == 0 && oxygen::SimulationServer::Interrupted()) {
+            return false;
+        }
         const long n = mSocket.Recv(buffer + have, kLengthSize - have);
         if (n <= 0) {
             return ReportReadError(n);

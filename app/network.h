@@ -44,6 +44,9 @@ public:
     int GetPort() const { return mPort; }
 
 private:
+    /** SelectInput; with stopOnInterrupt a Ctrl-C (the run's interrupt flag) also ends the wait,
+        with false. */
+    bool WaitReadable(bool stopOnInterrupt);
     bool ReportReadError(long result);
 
     rcss::net::TCPSocket mSocket;

@@ -41,6 +41,8 @@ public:
     bool WantsToQuit() const { return mExit || sInterrupted != 0; }
     /** Sets the quit flag of every simulation server; async-signal-safe (for SIGINT). */
     static void QuitFromSignal() { sInterrupted = 1; }
+    /** Whether SIGINT asked every simulation server to quit. */
+    static bool Interrupted() { return sInterrupted != 0; }
 
     /** The simulation step, seconds per cycle. */
     float GetSimStep() const { return mSimStep; }

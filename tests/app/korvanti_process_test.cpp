@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <sstream>
 #include <thread>
 
@@ -137,6 +138,33 @@ TEST_F(KorvantiProcessTest, ServerClosingTheLinkEndsTheRunCleanly) {
     EXPECT_EQ(CountOf(result.err, "(GetMessage) ERROR: "), 1) << result.err;
     EXPECT_LE(CountOf(result.err, "(PutMessage) ERROR: "), 1) << result.err;
     EXPECT_EQ(CountOf(result.err, "Bad file descriptor"), 0) << result.err;
+}
+
+// A sync-mode server that accepted the link may send nothing until its other agents come.
+TEST_F(KorvantiProcessTest, CtrlCWhileWaitingForAFrameEndsTheRunCleanly) {
+    StartAgent();
+    std::this_thread::sleep_for(200ms);
+    agent->Signal(SIGINT);
+    const ProcessResult result = agent->Wait(kExitTimeout);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(CountOf(result.err, "(GetMessage) ERROR: "), 0) << result.err;
+}
+
+TEST_F(KorvantiProcessTest, CtrlCInsideAFrameFinishesItFirst) {
+    StartAgent();
+    const std::string frame = Frame(perceptions[0]);
+    ASSERT_TRUE(server.SendRaw(frame.substr(0, 6)));
+    std::this_thread::sleep_for(200ms);
+    agent->Signal(SIGINT);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(server.SendRaw(frame.substr(6)));
+    const auto reply = server.ReadFrame(kReplyTimeout);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(*reply, kInitMessage + kMarker);
+    const ProcessResult result = agent->Wait(kExitTimeout);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
 TEST_F(KorvantiProcessTest, ThinkingTimeSpacesTheCommands) {

@@ -126,6 +126,12 @@ void KorvantiProcess::Start(const std::vector<std::string>& args) {
     }
 }
 
+void KorvantiProcess::Signal(int signal) {
+    if (mPid > 0) {
+        kill(mPid, signal);
+    }
+}
+
 ProcessResult KorvantiProcess::Wait(std::chrono::milliseconds timeout) {
     ProcessResult result;
     const auto deadline = std::chrono::steady_clock::now() + timeout;

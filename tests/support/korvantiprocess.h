@@ -34,6 +34,9 @@ public:
     /** Starts the program with the given words after its own name. */
     void Start(const std::vector<std::string>& args);
 
+    /** Sends the signal to the running program. */
+    void Signal(int signal);
+
     /** Waits for the program to end; kills it after the time-out. */
     ProcessResult Wait(std::chrono::milliseconds timeout);
 
