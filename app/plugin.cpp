@@ -1,6 +1,7 @@
 #include "app/plugin.h"
 
 #include "app/sexpparser.h"
+#include "plugin/rubysceneimporter.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/zeitgeist.h"
 
@@ -18,6 +19,7 @@ void RegisterAtRoot(zeitgeist::Core& core) {
 Plugin::Plugin(zeitgeist::Zeitgeist& zg) {
     zeitgeist::Core& core = *zg.GetCore();
     RegisterAtRoot<CLASS(SexpParser)>(core);
+    RegisterAtRoot<CLASS(RubySceneImporter)>(core);
 }
 
 }  // namespace plugin

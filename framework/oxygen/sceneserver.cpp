@@ -1,5 +1,6 @@
 #include "oxygen/sceneserver.h"
 
+#include "oxygen/basenode.h"
 #include "oxygen/physics/physicsparams.h"
 #include "oxygen/scene.h"
 #include "oxygen/sceneimporter.h"
@@ -30,11 +31,19 @@ bool SceneServer::ImportScene(const std::string& fileName, boost::shared_ptr<zei
         GetLog()->Error() << "(SceneServer) ERROR: cannot find scene '" << fileName << "'\n";
         return false;
     }
+    boost::shared_ptr<BaseNode> sceneRoot = boost::dynamic_pointer_cast<BaseNode>(root);
+    if (!sceneRoot) {
+        GetLog()->Error() << "(SceneServer) ERROR: cannot import '" << fileName
+                          << "' below a node that is no scene node\n";
+        return false;
+    }
     if (!params) params.reset(new zeitgeist::ParameterList());
     std::list<boost::shared_ptr<SceneImporter> > importers;
     ListChildrenSupportingClass<SceneImporter>(importers, false);
-    for (const auto& importer : importers)
-        if (importer->ImportScene(path, root, params)) return true;
+    for (const auto& importer : importers) {
+        importer->SetSceneDic(&SceneDict::GetInstance());
+        if (importer->ImportScene(path, sceneRoot, params)) return true;
+    }
     GetLog()->Error() << "(SceneServer) ERROR: no scene importer could read '" << fileName << "'\n";
     return false;
 }

@@ -12,7 +12,17 @@ namespace zeitgeist {
 DECLARE_CLASS(Leaf)
 DECLARE_CLASS(Node)
 
-void CLASS(Leaf)::DefineClass() {}
+// Scene files name the nodes they create; a name never holds the path separator.
+FUNCTION(Leaf, setName) {
+    std::string name;
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), name) || name.empty() ||
+        name.find('/') != std::string::npos)
+        return false;
+    obj->SetName(name);
+    return true;
+}
+
+void CLASS(Leaf)::DefineClass() { DEFINE_FUNCTION(Leaf, setName); }
 void CLASS(Node)::DefineClass() { AddBaseClass("zeitgeist/Leaf"); }
 
 namespace {

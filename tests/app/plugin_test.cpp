@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "oxygen/baseparser.h"
+#include "plugin/rubysceneimporter.h"
 #include "zeitgeist/zeitgeist.h"
 
 namespace {
@@ -17,6 +22,29 @@ TEST(PluginTest, RegistersTheCompiledInClassesAtTheRegistryRoot) {
     EXPECT_EQ(cls->GetRegistryName(), "SexpParser");
     EXPECT_TRUE(core->Get("/classes/SexpParser"));
     EXPECT_TRUE(boost::dynamic_pointer_cast<oxygen::BaseParser>(core->New("SexpParser")));
+}
+
+TEST(PluginTest, TheSceneReaderComesRightAfterTheParser) {
+    zeitgeist::Zeitgeist zg("../../");
+    plugin::Plugin registration(zg);
+    const auto core = zg.GetCore();
+
+    std::vector<std::string> names;
+    for (const auto& child : *boost::dynamic_pointer_cast<zeitgeist::Node>(core->Get("/classes")))
+        names.push_back(child->GetName());
+    const auto parser = std::find(names.begin(), names.end(), "SexpParser");
+    ASSERT_NE(parser, names.end());
+    ASSERT_NE(parser + 1, names.end());
+    EXPECT_EQ(*(parser + 1), "RubySceneImporter");
+
+    const auto cls = core->GetClass("RubySceneImporter");
+    ASSERT_TRUE(cls);
+    EXPECT_EQ(cls->GetBaseClasses(), std::vector<std::string>{"oxygen/SceneImporter"});
+    EXPECT_EQ(cls->GetFunctionNames(),
+              (std::vector<std::string>{"setUnlinkOnCompleteScenes", "enableSceneDictionary"}));
+    const auto importer = boost::dynamic_pointer_cast<RubySceneImporter>(cls->Create());
+    ASSERT_TRUE(importer);
+    EXPECT_EQ(importer->GetName(), "<unnamed>");
 }
 
 }  // namespace

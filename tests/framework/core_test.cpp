@@ -110,6 +110,25 @@ TEST_F(CoreTest, ScriptFunctionsAreFoundThroughDeclaredBases) {
     EXPECT_FALSE(cls->SupportsClass("oxygen/Joint"));
 }
 
+TEST_F(CoreTest, EveryNodeCanBeRenamedByScriptToANameWithoutSlash) {
+    boost::shared_ptr<Object> obj = mCore->New("DerivedProbe");
+    ASSERT_TRUE(obj);
+    auto rename = [&obj](std::vector<std::string> args) {
+        ParameterList in;
+        for (const std::string& a : args) in.AddValue(a);
+        GCValue out;
+        bool ok = false;
+        return obj->GetClass()->Invoke(obj.get(), "setName", in, out) && out.GetBool(ok) && ok;
+    };
+    EXPECT_FALSE(rename({}));
+    EXPECT_FALSE(rename({"a/b"}));
+    EXPECT_FALSE(rename({""}));
+    EXPECT_FALSE(rename({"a", "b"}));
+    EXPECT_EQ(boost::dynamic_pointer_cast<Leaf>(obj)->GetName(), "<unnamed>");
+    EXPECT_TRUE(rename({"spacenao"}));
+    EXPECT_EQ(boost::dynamic_pointer_cast<Leaf>(obj)->GetName(), "spacenao");
+}
+
 TEST_F(CoreTest, ShutdownUnlinksEveryNodeOnce) {
     boost::shared_ptr<Probe> a = boost::dynamic_pointer_cast<Probe>(mCore->CreateNode("test/Probe", "/a"));
     boost::shared_ptr<Probe> b = boost::dynamic_pointer_cast<Probe>(mCore->CreateNode("test/Probe", "/a/b"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "oxygen/agentaspect.h"
+#include "oxygen/basenode.h"
 #include "oxygen/controlaspect.h"
 #include "oxygen/effector.h"
 #include "oxygen/oxygen.h"
@@ -93,7 +94,7 @@ public:
 // Accepts files whose text starts with "scene"; records what it was given.
 class TestImporter : public SceneImporter {
 public:
-    bool ImportScene(const std::string& path, boost::shared_ptr<zeitgeist::Node> root,
+    bool ImportScene(const std::string& path, boost::shared_ptr<BaseNode> root,
                      boost::shared_ptr<zeitgeist::ParameterList> params) override {
         std::string text;
         GetFile()->ReadFile(path, text);
@@ -103,8 +104,12 @@ public:
         params->AddValue(std::string("seen"));
         return true;
     }
+    bool ParseScene(const char*, int, boost::shared_ptr<BaseNode>,
+                    boost::shared_ptr<zeitgeist::ParameterList>) override {
+        return false;
+    }
     std::string lastPath;
-    boost::shared_ptr<zeitgeist::Node> lastRoot;
+    boost::shared_ptr<BaseNode> lastRoot;
 };
 
 // Counts its steps; asks to end the run at its quitAt-th step.
@@ -307,14 +312,27 @@ TEST_F(GameControlServerTest, TheFirstImporterThatReadsTheSceneWins) {
     ASSERT_TRUE(importer);
     boost::shared_ptr<AgentAspect> aspect = MakeAgent(1);
     boost::shared_ptr<zeitgeist::ParameterList> params(new zeitgeist::ParameterList());
+    EXPECT_FALSE(importer->GetSceneDic());
 
     EXPECT_TRUE(aspect->ImportScene("rsg/robot.rsg", params));
     EXPECT_EQ(importer->lastPath, path);
     EXPECT_EQ(importer->lastRoot, aspect);
     EXPECT_EQ(params->GetSize(), 1u);  // the caller's list itself reaches the importer
+    // the process-wide scene dictionary reaches every importer before its import
+    EXPECT_EQ(importer->GetSceneDic(), &SceneDict::GetInstance());
 
     EXPECT_FALSE(aspect->ImportScene("other.rsg", params));
     EXPECT_FALSE(aspect->ImportScene("missing.rsg", params));
+}
+
+TEST_F(GameControlServerTest, ScenesAreImportedOnlyBelowSceneNodes) {
+    ExpectErrorLine("(SceneServer) ERROR: cannot import 'rsg/robot.rsg' below a node that is no "
+                    "scene node");
+    mDir.Write("rsg/robot.rsg", "scene\n");
+    ASSERT_TRUE(mScene->InitSceneImporter("TestImporter"));
+    EXPECT_FALSE(mScene->ImportScene("rsg/robot.rsg", mCore->GetOrCreateDir("/sys/dir"),
+                                     boost::shared_ptr<zeitgeist::ParameterList>()));
+    EXPECT_EQ(mErrors->Lines().size(), 1u);
 }
 
 TEST_F(GameControlServerTest, AnAspectWithoutSceneServerCannotImport) {

@@ -24,8 +24,12 @@ namespace {
 
 class NullImporter : public oxygen::SceneImporter {
 public:
-    bool ImportScene(const std::string&, boost::shared_ptr<zeitgeist::Node>,
+    bool ImportScene(const std::string&, boost::shared_ptr<oxygen::BaseNode>,
                      boost::shared_ptr<zeitgeist::ParameterList>) override {
+        return false;
+    }
+    bool ParseScene(const char*, int, boost::shared_ptr<oxygen::BaseNode>,
+                    boost::shared_ptr<zeitgeist::ParameterList>) override {
         return false;
     }
 };

@@ -1,0 +1,598 @@
+#include "plugin/rubysceneimporter.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "oxygen/basenode.h"
+#include "sexp/sexp.h"
+#include "zeitgeist/core.h"
+#include "zeitgeist/fileserver.h"
+#include "zeitgeist/logserver.h"
+#include "zeitgeist/scriptserver.h"
+
+namespace {
+
+const char* const kFromString = "<from string>";
+
+std::string TextOf(const sexp::Element* atom) {
+    return std::string(atom->Text());
+}
+
+bool IsReference(const std::string& text) {
+    return !text.empty() && text[0] == '$';
+}
+
+}  // namespace
+
+RubySceneImporter::RubySceneImporter() {
+    FillAbbreviations();
+}
+
+void RubySceneImporter::FillAbbreviations() {
+    mAbbreviations = {
+        {"nd", "node"},
+        {"sel", "select"},
+        {"pwd", "pwd"},
+        {"templ", "template"},
+        {"def", "define"},
+        {"att", "attach"},
+        {"RDS", "RubyDeltaScene"},
+        {"RSG", "RubySceneGraph"},
+        {"SLT", "setLocalTransform"},
+        {"sSc", "setScale"},
+        {"sMat", "setMaterial"},
+        {"BN", "BaseNode"},
+        {"SMN", "SingleMatNode"},
+        {"TRF", "Transform"},
+    };
+}
+
+std::string RubySceneImporter::Translate(const std::string& name) const {
+    const auto it = mAbbreviations.find(name);
+    return it == mAbbreviations.end() ? name : it->second;
+}
+
+std::ostream& RubySceneImporter::FileError() {
+    return GetLog()->Error() << "(RubySceneImporter) ERROR: in file '" << mCurrentFile;
+}
+
+bool RubySceneImporter::ImportScene(const std::string& fileName,
+                                    boost::shared_ptr<oxygen::BaseNode> root,
+                                    boost::shared_ptr<zeitgeist::ParameterList> params) {
+    boost::shared_ptr<zeitgeist::FileServer> files = GetFile();
+    std::string text;
+    if (!files || !files->ReadFile(fileName, text)) {
+        GetLog()->Error() << "(RubySceneImporter) ERROR: cannot open file '" << fileName << "'\n";
+        return false;
+    }
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
+        GetLog()->Error() << "(RubySceneImporter) ERROR: file '" << fileName << "' is too big\n";
+        return false;
+    }
+    // The outer file's name comes back when this import was started from inside another one.
+    const std::string outerFile = mCurrentFile;
+    mCurrentFile = fileName;
+    const bool ok = ParseSceneBuffer(text.data(), static_cast<int>(text.size()), root, params);
+    mCurrentFile = outerFile;
+    return ok;
+}
+
+bool RubySceneImporter::ParseScene(const char* scene, int size,
+                                   boost::shared_ptr<oxygen::BaseNode> root,
+                                   boost::shared_ptr<zeitgeist::ParameterList> params) {
+    mCurrentFile = kFromString;
+    return ParseSceneBuffer(scene, size, root, params);
+}
+
+bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
+                                         boost::shared_ptr<oxygen::BaseNode> root,
+                                         boost::shared_ptr<zeitgeist::ParameterList> params) {
+    if (!root || buffer == nullptr || size < 0) return false;
+    if (mParamEnvStack.size() >= kMaxImportDepth) {
+        FileError() << "': imports nested deeper than " << kMaxImportDepth << " levels\n";
+        return false;
+    }
+    if (!params) params.reset(new zeitgeist::ParameterList());
+
+    // On the heap: its arena and open-list stack are large, and imports nest.
+    auto reader = std::make_unique<sexp::Continuation>(buffer, static_cast<std::size_t>(size),
+                                                       sexp::Continuation::Syntax::kScene);
+    const sexp::Element* header = reader->Next();
+    if (header == nullptr || !ReadSceneHeader(header) || mFormatMajor != 0 || mFormatMinor != 1)
+        return false;
+
+    PushParamEnv(params);
+    const sexp::Element* graph = reader->Next();
+    if (graph == nullptr) {
+        // The tree stays as it was: the root may hold what other files built.
+        GetLog()->Error() << "(RubySceneImporter) ERROR: failed to parse S-Expressions. "
+                          << "Last read line was " << reader->Line() << "\n";
+        PopParameter();
+        return false;
+    }
+
+    bool ok;
+    if (mIsDeltaScene) {
+        ok = ReadDeltaStatements(graph, root);
+    } else {
+        if (mUnlinkOnCompleteScenes) root->UnlinkChildren();
+        ok = ReadSceneStatements(graph, root);
+    }
+    reader.reset();
+    InvokeQueued();
+    PopParameter();
+    return ok;
+}
+
+bool RubySceneImporter::ReadSceneHeader(const sexp::Element* header) {
+    if (!header->IsList() || header->First() == nullptr || !header->First()->IsAtom()) return false;
+    mIsDeltaScene = false;
+    const std::string kind = Translate(TextOf(header->First()));
+    if (kind == "RubyDeltaScene") {
+        mIsDeltaScene = true;
+    } else if (kind != "RubySceneGraph") {
+        return false;
+    }
+
+    int version[2];
+    const sexp::Element* element = header->First();
+    for (int& v : version) {
+        element = element->Next();
+        if (element == nullptr || !element->IsAtom() || !ReadVersion(element->Text(), v))
+            return false;
+    }
+    mFormatMajor = version[0];
+    mFormatMinor = version[1];
+    return true;
+}
+
+bool RubySceneImporter::ReadVersion(std::string_view text, int& version) {
+    // A sign, then the leading decimal digits; a text without digits reads as 0.
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT32_MAX) return false;  // not a 32-bit value
+    }
+    if (negative && value != 0) return false;
+    version = static_cast<int>(value);
+    return true;
+}
+
+bool RubySceneImporter::CheckNesting(const NestingGuard& guard, const sexp::Element* element) {
+    if (!guard.Exceeded()) return true;
+    FileError() << "': lists nested deeper than " << kMaxNesting << " levels at line "
+                << (element != nullptr ? element->Line() : 0) << "\n";
+    return false;
+}
+
+bool RubySceneImporter::ReadSceneStatements(const sexp::Element* element,
+                                            boost::shared_ptr<oxygen::BaseNode> node) {
+    const NestingGuard guard(mNesting);
+    if (!CheckNesting(guard, element)) return false;
+
+    for (; element != nullptr; element = element->Next()) {
+        if (element->IsList()) {
+            if (element->First() != nullptr && !ReadSceneStatements(element->First(), node))
+                return false;
+            continue;
+        }
+        const std::string keyword = Translate(TextOf(element));
+        if (keyword == "node") {
+            element = element->Next();
+            boost::shared_ptr<oxygen::BaseNode> created = CreateSceneNode(element);
+            if (!created) return false;
+            node->AddChildReference(created);
+            node = created;
+        } else if (keyword == "select") {
+            element = element->Next();
+            if (element == nullptr || element->IsList()) {
+                FileError() << "': child name expected after 'select'\n";
+                return false;
+            }
+            const std::string name = TextOf(element);
+            boost::shared_ptr<oxygen::BaseNode> child =
+                boost::dynamic_pointer_cast<oxygen::BaseNode>(node->GetChild(name, false));
+            if (!child) {
+                GetLog()->Error() << "ERROR: Select: " << name << " not found\n";
+                return false;
+            }
+            node = child;
+        } else if (keyword == "pwd") {
+            GetLog()->Debug() << "DEBUG: pwd: " << node->GetFullPath() << "\n";
+        } else if (keyword == "template") {
+            return ReadTemplateStatement(element->Next());
+        } else if (keyword == "define") {
+            return ReadDefineStatement(element->Next());
+        } else if (keyword == "switch") {
+            return ReadSwitchStatement(element->Next(), node);
+        } else {
+            return ReadMethodStatement(element, node);
+        }
+    }
+    return true;
+}
+
+boost::shared_ptr<zeitgeist::Object> RubySceneImporter::CreateByClassName(
+    const std::string& name) const {
+    boost::shared_ptr<zeitgeist::Core> core = GetCore();
+    if (!core) return boost::shared_ptr<zeitgeist::Object>();
+    for (const char* prefix : {"", "oxygen/", "kerosin/"}) {
+        boost::shared_ptr<zeitgeist::Class> cls = core->GetClass(prefix + name);
+        if (cls) return cls->Create();
+    }
+    return boost::shared_ptr<zeitgeist::Object>();
+}
+
+boost::shared_ptr<oxygen::BaseNode> RubySceneImporter::CreateSceneNode(
+    const sexp::Element* className) {
+    if (className == nullptr) return boost::shared_ptr<oxygen::BaseNode>();
+    if (className->IsList()) {
+        FileError() << "': class name expected after 'node' at line " << className->Line() << "\n";
+        return boost::shared_ptr<oxygen::BaseNode>();
+    }
+    const std::string name = Translate(TextOf(className));
+    boost::shared_ptr<zeitgeist::Object> object = CreateByClassName(name);
+    if (!object) {
+        FileError() << "': unknown class '" << name << "'\n";
+        return boost::shared_ptr<oxygen::BaseNode>();
+    }
+    boost::shared_ptr<oxygen::BaseNode> node =
+        boost::dynamic_pointer_cast<oxygen::BaseNode>(object);
+    if (!node) {
+        FileError() << name << "': is not derived from BaseNode'\n";
+        return node;
+    }
+    if (mSceneDictionaryEnabled && mSceneDict != nullptr)
+        mSceneDict->Insert(node, mCurrentFile, className->Line());
+    return node;
+}
+
+bool RubySceneImporter::ReadMethodStatement(const sexp::Element* method,
+                                            boost::shared_ptr<oxygen::BaseNode> node) {
+    NodeMethodCall call;
+    call.mNode = node;
+    call.mMethod = Translate(TextOf(method));
+    for (const sexp::Element* e = method->Next(); e != nullptr; e = e->Next()) {
+        std::string argument;
+        if (!MakeValue(e, argument)) return false;
+        call.mArguments.AddValue(std::move(argument));
+    }
+    QueueInvocation(call);
+    return true;
+}
+
+void RubySceneImporter::QueueInvocation(const NodeMethodCall& call) {
+    boost::shared_ptr<zeitgeist::Core> core = GetCore();
+    boost::shared_ptr<zeitgeist::Class> transform =
+        core ? core->GetClass("oxygen/Transform") : boost::shared_ptr<zeitgeist::Class>();
+    if (!transform) {
+        GetLog()->Error() << "(RubySceneImporter) ERROR: failed to get class object for "
+                             "Transform\n";
+        return;
+    }
+    if (transform->SupportsCommand(call.mMethod)) {
+        Invoke(call);
+    } else {
+        GetParamEnv().mQueuedCalls.push_back(call);
+    }
+}
+
+bool RubySceneImporter::Invoke(const NodeMethodCall& call) {
+    boost::shared_ptr<oxygen::BaseNode> node = call.mNode.lock();
+    if (!node) {
+        GetLog()->Error() << "(RubySceneImporter) ERROR: Invoke called with expired node\n";
+        return false;
+    }
+    boost::shared_ptr<zeitgeist::Class> cls = node->GetClass();
+    if (!cls) {
+        GetLog()->Error() << "(RubySceneImporter) ERROR: cannot get class object for node "
+                          << node->GetFullPath() << "\n";
+        return false;
+    }
+    zeitgeist::GCValue ignored;
+    if (cls->Invoke(node.get(), call.mMethod, call.mArguments, ignored)) return true;
+    FileError() << "': unknown method name '" << call.mMethod << "' for node '"
+                << node->GetFullPath() << "' (a " << cls->GetName() << ")\n";
+    return false;
+}
+
+bool RubySceneImporter::InvokeQueued() {
+    // Taken out first: a call may start an import of its own.
+    std::list<NodeMethodCall> calls;
+    calls.swap(GetParamEnv().mQueuedCalls);
+    for (const NodeMethodCall& call : calls) Invoke(call);
+    return true;
+}
+
+bool RubySceneImporter::ReadDeltaStatements(const sexp::Element* element,
+                                            boost::shared_ptr<oxygen::BaseNode> node) {
+    if (!node) return false;
+    const NestingGuard guard(mNesting);
+    if (!CheckNesting(guard, element)) return false;
+
+    // The n-th "node" entry stands for the n-th child; counted, since calls may change the list.
+    std::size_t cursor = 0;
+    for (; element != nullptr; element = element->Next()) {
+        if (element->IsAtom()) {
+            if (Translate(TextOf(element)) != "node") return ReadMethodStatement(element, node);
+            while (element->Next() != nullptr && element->Next()->IsAtom())
+                element = element->Next();
+            continue;
+        }
+        const sexp::Element* first = element->First();
+        if (first == nullptr) continue;
+        boost::shared_ptr<oxygen::BaseNode> target = node;
+        if (first->IsAtom() && Translate(TextOf(first)) == "node") {
+            target.reset();
+            if (cursor < node->GetNumberOfChildren()) {
+                auto child = node->begin();
+                std::advance(child, static_cast<std::ptrdiff_t>(cursor));
+                target = boost::dynamic_pointer_cast<oxygen::BaseNode>(*child);
+            }
+            ++cursor;
+        }
+        if (!ReadDeltaStatements(first, target)) return false;
+    }
+    return true;
+}
+
+RubySceneImporter::ParamEnv& RubySceneImporter::GetParamEnv() {
+    if (mParamEnvStack.empty()) {
+        GetLog()->Debug() << "(RubySceneImporter) ERROR: GetParamEnv "
+                          << "called on empty stack\n";
+        mEmptyEnv = ParamEnv();
+        mEmptyEnv.mValues.reset(new zeitgeist::ParameterList());
+        return mEmptyEnv;
+    }
+    return mParamEnvStack.back();
+}
+
+void RubySceneImporter::PushParamEnv(const boost::shared_ptr<zeitgeist::ParameterList>& params) {
+    mParamEnvStack.emplace_back();
+    mParamEnvStack.back().mValues = params;
+}
+
+void RubySceneImporter::PopParameter() {
+    if (mParamEnvStack.empty()) {
+        GetLog()->Debug() << "(RubySceneImporter) ERROR: PopParameter "
+                          << "called on empty stack\n";
+        return;
+    }
+    mParamEnvStack.pop_back();
+}
+
+// --- parameters, expressions and switches
+
+bool RubySceneImporter::IsParameterName(const sexp::Element* element) {
+    return element != nullptr && element->IsAtom() && element->Text().size() >= 2 &&
+           element->Text()[0] == '$';
+}
+
+bool RubySceneImporter::MakeValue(const sexp::Element* element, std::string& value) {
+    if (element->IsList()) return EvaluateExpression(element->First(), value);
+    std::string text = TextOf(element);
+    if (IsReference(text) && !SubstituteParameter(text)) return false;
+    value.swap(text);
+    return true;
+}
+
+bool RubySceneImporter::SubstituteParameter(std::string& text) {
+    const std::string name = text.substr(1);
+    ParamEnv& env = GetParamEnv();
+    const auto it = env.mNameIndex.find(name);
+    if (it == env.mNameIndex.end()) {
+        FileError() << "': unknown parameter '" << name << "'\n";
+        return false;
+    }
+    const int position = it->second;
+    // An empty value holds the place of a template name the caller gave no value for.
+    if (position < 0 || static_cast<std::size_t>(position) >= env.mValues->GetSize() ||
+        (*env.mValues)[static_cast<std::size_t>(position)].IsEmpty()) {
+        FileError() << "': parameter value '" << name << "' not supplied\n";
+        return false;
+    }
+    std::string value;
+    if (!env.mValues->GetValue(env.mValues->begin() + position, value)) {
+        FileError() << "': failed to read parameter value '" << name << "'\n";
+        return false;
+    }
+    text.swap(value);
+    return true;
+}
+
+bool RubySceneImporter::IsPositionHeld(const ParamEnv& env, int position) {
+    for (const auto& entry : env.mNameIndex)
+        if (entry.second == position) return true;
+    return false;
+}
+
+bool RubySceneImporter::ReadTemplateStatement(const sexp::Element* element) {
+    if (element == nullptr) return false;
+    ParamEnv& env = GetParamEnv();
+    for (; element != nullptr; element = element->Next()) {
+        if (element->IsList()) return true;
+        if (element->Text().empty()) continue;
+        if (!IsParameterName(element)) {
+            FileError() << "': template parameter name expected\n";
+            return false;
+        }
+        const std::string name = TextOf(element).substr(1);
+        if (env.mNameIndex.count(name) != 0) {
+            FileError() << "': duplicate template parameter name '" << name << "'\n";
+            return false;
+        }
+        // Template names name the caller's values in order: the first position no name holds.
+        int position = 0;
+        while (IsPositionHeld(env, position)) ++position;
+        env.mNameIndex[name] = position;
+    }
+    return true;
+}
+
+bool RubySceneImporter::ReadDefineStatement(const sexp::Element* element) {
+    if (!IsParameterName(element)) {
+        FileError() << "': parameter name expected\n";
+        return false;
+    }
+    const std::string name = TextOf(element).substr(1);
+    if (element->Next() == nullptr) {
+        FileError() << "': define without value\n";
+        return false;
+    }
+    std::string value;
+    if (!MakeValue(element->Next(), value)) return false;
+
+    ParamEnv& env = GetParamEnv();
+    zeitgeist::ParameterList& values = *env.mValues;
+    const auto it = env.mNameIndex.find(name);
+    std::size_t position;
+    if (it != env.mNameIndex.end()) {
+        position = static_cast<std::size_t>(it->second);
+    } else {
+        // A new name goes past every value and every declared position, so that it shares its
+        // place with no caller's value and no template name.
+        position = values.GetSize();
+        for (const auto& entry : env.mNameIndex)
+            if (static_cast<std::size_t>(entry.second) >= position)
+                position = static_cast<std::size_t>(entry.second) + 1;
+        env.mNameIndex[name] = static_cast<int>(position);
+    }
+    // Places of names without a value (the caller gave fewer) stay empty.
+    while (values.GetSize() <= position) values.AddValue(zeitgeist::Value());
+    values[position] = zeitgeist::Value(std::move(value));
+    return true;
+}
+
+bool RubySceneImporter::EvalCode(const std::string& code, zeitgeist::GCValue& result) {
+    boost::shared_ptr<zeitgeist::ScriptServer> script = GetScript();
+    return script && script->Eval(code, result);
+}
+
+bool RubySceneImporter::EvaluateExpression(const sexp::Element* first, std::string& out) {
+    if (!GetScript()) {
+        FileError() << "': cannot get ScriptServer to eval expression\n";
+        return false;
+    }
+    if (first == nullptr || !first->IsAtom()) return false;
+    const NestingGuard guard(mNesting);
+    if (!CheckNesting(guard, first)) return false;
+
+    const std::string type = Translate(TextOf(first));
+    if (type == "join") {
+        std::string result;
+        for (const sexp::Element* e = first->Next(); e != nullptr; e = e->Next()) {
+            std::string piece;
+            if (!MakeValue(e, piece)) return false;
+            result += piece;
+        }
+        out.swap(result);
+        return true;
+    }
+    if (type != "eval") {
+        FileError() << "': unknown expression type '" << type << "' in parameter list\n";
+        return false;
+    }
+
+    std::string code;
+    for (const sexp::Element* e = first->Next(); e != nullptr; e = e->Next()) {
+        std::string piece;
+        if (!MakeValue(e, piece)) return false;
+        code += piece;
+        code += ' ';
+    }
+    if (code.empty()) {
+        FileError() << "': empty eval expression in parameter list\n";
+        return false;
+    }
+    zeitgeist::GCValue result;
+    if (!EvalCode(code, result)) {
+        FileError() << "': failed to eval expression " << code << "\n";
+        return false;
+    }
+    // The framework's text form of a value: a text unchanged, a number written out.
+    zeitgeist::ParameterList converted;
+    std::string text;
+    int i = 0;
+    float f = 0.0f;
+    if (result.GetString(text)) {
+        converted.AddValue(text);
+    } else if (result.GetInt(i)) {
+        converted.AddValue(i);
+    } else if (result.GetType() == zeitgeist::GCValue::eFloat && result.GetFloat(f)) {
+        converted.AddValue(f);
+    }
+    if (!converted.GetValue(converted.begin(), text)) {
+        FileError() << "': failed to get string result form expresion result\n";
+        return false;
+    }
+    out.swap(text);
+    return true;
+}
+
+bool RubySceneImporter::ReadSwitchStatement(const sexp::Element* element,
+                                            boost::shared_ptr<oxygen::BaseNode> node) {
+    if (element == nullptr) return false;
+    std::string value;
+    if (!MakeValue(element, value)) return false;
+    if (element->Next() == nullptr) {
+        GetLog()->Debug() << "(RubySceneImporter) ERROR: in file '" << mCurrentFile
+                          << "': no case sentences of switch '" << value << "'\n";
+        return true;
+    }
+
+    const sexp::Element* chosen = nullptr;
+    std::string caseValue;
+    for (const sexp::Element* c = element->Next(); c != nullptr; c = c->Next()) {
+        if (c->IsAtom()) continue;
+        if (c->First() == nullptr) break;
+        if (!MakeValue(c->First(), caseValue)) return false;
+        if (caseValue == value) {
+            chosen = c->First();
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        GetLog()->Debug() << "(RubySceneImporter) ERROR: in file '" << mCurrentFile
+                          << "': no switch case equal to '" << value << "'\n";
+        return false;
+    }
+
+    const sexp::Element* sentence = chosen->Next();
+    if (sentence == nullptr) {
+        GetLog()->Debug() << "(RubySceneImporter) ERROR: in file '" << mCurrentFile
+                          << "': no execute sentences in case '" << caseValue << "'\n";
+        return false;
+    }
+    if (sentence->IsList()) {
+        // The case's own failures are logged where they happen; the switch has done its part.
+        if (sentence->First() != nullptr) ReadSceneStatements(sentence->First(), node);
+        return true;
+    }
+    std::string text = TextOf(sentence);
+    return !IsReference(text) || SubstituteParameter(text);
+}
+
+// --- class object
+
+FUNCTION(RubySceneImporter, setUnlinkOnCompleteScenes) {
+    bool unlink = false;
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), unlink)) return false;
+    obj->SetUnlinkOnCompleteScenes(unlink);
+    return true;
+}
+
+FUNCTION(RubySceneImporter, enableSceneDictionary) {
+    bool enable = false;
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), enable)) return false;
+    obj->EnableSceneDictionary(enable);
+    return true;
+}
+
+void CLASS(RubySceneImporter)::DefineClass() {
+    AddBaseClass("oxygen/SceneImporter");
+    DEFINE_FUNCTION(RubySceneImporter, setUnlinkOnCompleteScenes);
+    DEFINE_FUNCTION(RubySceneImporter, enableSceneDictionary);
+}

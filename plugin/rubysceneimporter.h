@@ -1,0 +1,161 @@
+#ifndef KORVANTI_PLUGIN_RUBYSCENEIMPORTER_H
+#define KORVANTI_PLUGIN_RUBYSCENEIMPORTER_H
+
+#include <list>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "oxygen/sceneimporter.h"
+#include "zeitgeist/class.h"
+#include "zeitgeist/gcvalue.h"
+#include "zeitgeist/parameterlist.h"
+
+namespace oxygen {
+class BaseNode;
+}
+
+namespace sexp {
+class Element;
+}
+
+/**
+ * Reads scene descriptions, s-expression text of two kinds: a full scene ("RubySceneGraph",
+ * "RSG") creates nodes below the import root and calls their script functions; a delta scene
+ * ("RubyDeltaScene", "RDS") walks the root's existing children and only calls functions. Scenes
+ * take values from their caller ("template"), name further values ("define"), compute
+ * arguments ("join", "eval") and choose statements ("switch").
+ *
+ * Calls of functions that the Transform family offers run at once (so "importScene" nests
+ * scenes while the outer file is read); all others wait until the whole file is read, so that
+ * for example a joint may be attached to bodies created later in the file.
+ *
+ * Scene files are trusted like the start-up script ("eval" runs their Ruby code), but a broken
+ * file never crashes the reader: list nesting and import nesting are bounded.
+ */
+class RubySceneImporter : public oxygen::SceneImporter {
+public:
+    /** Lists, expressions and switches nested deeper than this, counted over nested imports,
+        fail the statement. */
+    static constexpr int kMaxNesting = 128;
+    /** Imports started from inside imports deeper than this fail. */
+    static constexpr std::size_t kMaxImportDepth = 16;
+
+    RubySceneImporter();
+
+    bool ImportScene(const std::string& fileName, boost::shared_ptr<oxygen::BaseNode> root,
+                     boost::shared_ptr<zeitgeist::ParameterList> params) override;
+    bool ParseScene(const char* scene, int size, boost::shared_ptr<oxygen::BaseNode> root,
+                    boost::shared_ptr<zeitgeist::ParameterList> params) override;
+    /** The reader behind both: size bytes of scene text at buffer. */
+    virtual bool ParseSceneBuffer(const char* buffer, int size,
+                                  boost::shared_ptr<oxygen::BaseNode> root,
+                                  boost::shared_ptr<zeitgeist::ParameterList> params);
+
+    void SetUnlinkOnCompleteScenes(bool unlink) { mUnlinkOnCompleteScenes = unlink; }
+    void EnableSceneDictionary(bool enable) { mSceneDictionaryEnabled = enable; }
+
+    bool IsDeltaScene() const { return mIsDeltaScene; }
+    int GetFormatMajor() const { return mFormatMajor; }
+    int GetFormatMinor() const { return mFormatMinor; }
+
+protected:
+    /** One method statement, run at once or when its import ends. */
+    struct NodeMethodCall {
+        boost::weak_ptr<oxygen::BaseNode> mNode;
+        /** function name after abbreviation */
+        std::string mMethod;
+        /** every value a text */
+        zeitgeist::ParameterList mArguments;
+    };
+
+    /** The parameters and queued calls of one import in progress. */
+    struct ParamEnv {
+        /** parameter name (without "$") to its position in mValues */
+        std::map<std::string, int> mNameIndex;
+        /** the caller's list itself: the caller sees what the scene defines */
+        boost::shared_ptr<zeitgeist::ParameterList> mValues;
+        std::list<NodeMethodCall> mQueuedCalls;
+    };
+
+    /** Runs the Ruby code of an "eval" expression; false (logged by the script server) when it
+        fails. The fuzz target replaces it: arbitrary Ruby would run whatever it holds. */
+    virtual bool EvalCode(const std::string& code, zeitgeist::GCValue& result);
+
+    std::string Translate(const std::string& name) const;
+    bool ReadSceneStatements(const sexp::Element* element,
+                             boost::shared_ptr<oxygen::BaseNode> node);
+    ParamEnv& GetParamEnv();
+
+    bool SubstituteParameter(std::string& text);
+    bool EvaluateExpression(const sexp::Element* first, std::string& out);
+    bool ReadTemplateStatement(const sexp::Element* element);
+    bool ReadDefineStatement(const sexp::Element* element);
+    bool ReadSwitchStatement(const sexp::Element* element,
+                             boost::shared_ptr<oxygen::BaseNode> node);
+
+private:
+    /** Counts one level of nesting while it lives; Exceeded once past kMaxNesting. */
+    class NestingGuard {
+    public:
+        explicit NestingGuard(int& depth) : mDepth(depth) { ++mDepth; }
+        ~NestingGuard() { --mDepth; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+        bool Exceeded() const { return mDepth > kMaxNesting; }
+
+    private:
+        int& mDepth;
+    };
+
+    void FillAbbreviations();
+    bool ReadSceneHeader(const sexp::Element* header);
+    bool ReadDeltaStatements(const sexp::Element* element,
+                             boost::shared_ptr<oxygen::BaseNode> node);
+    bool ReadMethodStatement(const sexp::Element* method, boost::shared_ptr<oxygen::BaseNode> node);
+    boost::shared_ptr<oxygen::BaseNode> CreateSceneNode(const sexp::Element* className);
+    boost::shared_ptr<zeitgeist::Object> CreateByClassName(const std::string& name) const;
+    /** The text of an atom (a parameter reference substituted) or the result of an expression
+        list. */
+    bool MakeValue(const sexp::Element* element, std::string& value);
+    /** A header's version number: a sign and leading digits; false when negative or too big. */
+    static bool ReadVersion(std::string_view text, int& version);
+    /** Whether a parameter name of the environment has that position. */
+    static bool IsPositionHeld(const ParamEnv& env, int position);
+    /** An atom of at least two characters that begins with "$". */
+    static bool IsParameterName(const sexp::Element* element);
+    /** Logs and fails when the nesting bound is passed. */
+    bool CheckNesting(const NestingGuard& guard, const sexp::Element* element);
+    /** The start of this reader's messages about the current file. */
+    std::ostream& FileError();
+
+    void QueueInvocation(const NodeMethodCall& call);
+    bool Invoke(const NodeMethodCall& call);
+    bool InvokeQueued();
+    void PushParamEnv(const boost::shared_ptr<zeitgeist::ParameterList>& params);
+    void PopParameter();
+
+    /** before a full scene is read, every child of the root is unlinked */
+    bool mUnlinkOnCompleteScenes = false;
+    /** kind of the scene whose header was read last */
+    bool mIsDeltaScene = false;
+    /** nodes created by "node" statements are entered in the scene dictionary */
+    bool mSceneDictionaryEnabled = false;
+    /** version of the last header read */
+    int mFormatMajor = 0;
+    int mFormatMinor = 0;
+    /** the file being read, for messages and the dictionary; "<from string>" for text */
+    std::string mCurrentFile;
+    /** one environment per import in progress; the top is the last */
+    std::list<ParamEnv> mParamEnvStack;
+    /** abbreviation to its expansion */
+    std::map<std::string, std::string> mAbbreviations;
+    /** handed out (emptied first) when no import is in progress */
+    ParamEnv mEmptyEnv;
+    /** lists, expressions and switches being read, over all imports in progress */
+    int mNesting = 0;
+};
+
+DECLARE_CLASS(RubySceneImporter)
+
+#endif

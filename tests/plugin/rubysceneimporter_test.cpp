@@ -1,0 +1,671 @@
+#include "plugin/rubysceneimporter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/tempdir.h"
+#include "oxygen/basenode.h"
+#include "oxygen/oxygen.h"
+#include "oxygen/sceneserver.h"
+#include "oxygen/transform.h"
+#include "support/logcapture.h"
+#include "zeitgeist/fileserver.h"
+#include "zeitgeist/logserver.h"
+
+namespace {
+
+using korvanti_test::LogCapture;
+using korvanti_test::TempDir;
+using zeitgeist::ParameterList;
+
+// Every recorded call, in the order the calls ran: "<node name> <function> <arguments>".
+std::vector<std::string> gCalls;
+
+void Record(zeitgeist::Object* obj, const std::string& function, const ParameterList& in) {
+    std::string line = static_cast<zeitgeist::Leaf*>(obj)->GetName() + " " + function;
+    for (auto it = in.begin(); it != in.end(); ++it) {
+        std::string text;
+        in.GetValue(it, text);
+        line += " " + text;
+    }
+    gCalls.push_back(line);
+}
+
+// A function of the Transform family (added to its class object by the fixture): runs at once.
+zeitgeist::GCValue Mark(zeitgeist::Object* obj, const ParameterList& in) {
+    Record(obj, "mark", in);
+    return true;
+}
+
+// A scene node whose function the Transform family lacks: its calls wait for the end of the
+// import.
+class Recorder : public oxygen::BaseNode {};
+DECLARE_CLASS(Recorder)
+FUNCTION(Recorder, note) {
+    Record(obj, "note", in);
+    return true;
+}
+void CLASS(Recorder)::DefineClass() {
+    AddBaseClass("oxygen/BaseNode");
+    DEFINE_FUNCTION(Recorder, note);
+}
+
+// A node that is no scene node.
+class Plain : public zeitgeist::Leaf {};
+DECLARE_CLASS(Plain)
+void CLASS(Plain)::DefineClass() {
+    AddBaseClass("zeitgeist/Leaf");
+}
+
+template <class C>
+void Register(zeitgeist::Core& core) {
+    core.RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new C()), "/");
+}
+
+class RubySceneImporterTest : public korvanti_test::CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        oxygen::Oxygen classes(mCore);
+        Register<CLASS(RubySceneImporter)>(*mCore);
+        Register<CLASS(Recorder)>(*mCore);
+        Register<CLASS(Plain)>(*mCore);
+        mCore->GetClass("oxygen/Transform")->AddFunction("mark", &Mark);
+        mCore->GetFileServer()->SetResourcePrefix(mDir.Path());
+        mScene = boost::dynamic_pointer_cast<oxygen::SceneServer>(
+            mCore->CreateNode("oxygen/SceneServer", "/sys/server/scene"));
+        ASSERT_TRUE(mScene && mScene->InitSceneImporter("RubySceneImporter"));
+        mImporter = boost::dynamic_pointer_cast<RubySceneImporter>(
+            mCore->Get("/sys/server/scene/RubySceneImporter"));
+        mRoot = boost::dynamic_pointer_cast<oxygen::BaseNode>(
+            mCore->CreateNode("Recorder", "/usr/root"));
+        ASSERT_TRUE(mImporter && mRoot);
+        gCalls.clear();
+    }
+
+    void TearDown() override {
+        mCore->GetLogServer()->Flush();
+        for (const std::string& piece : mLogged)
+            EXPECT_TRUE(mErrors->Contains(piece)) << "not logged: " << piece;
+        CoreFixture::TearDown();
+    }
+
+    /** An error line that must appear (and may). */
+    void ExpectLogged(const std::string& piece) {
+        ExpectErrorLine(piece);
+        mLogged.push_back(piece);
+    }
+
+    bool Parse(const std::string& text,
+               boost::shared_ptr<ParameterList> params = boost::shared_ptr<ParameterList>()) {
+        if (!params) params.reset(new ParameterList());
+        return mImporter->ParseScene(text.data(), static_cast<int>(text.size()), mRoot, params);
+    }
+
+    /** The nodes below node: class[:name](children) per child, blank-separated; unnamed nodes
+        show their class only. */
+    static std::string Tree(const zeitgeist::Node& node) {
+        std::string out;
+        for (const auto& child : node) {
+            if (!out.empty()) out += " ";
+            out += child->GetClass() ? child->GetClass()->GetName() : "?";
+            if (child->GetName() != "<unnamed>") out += ":" + child->GetName();
+            auto inner = boost::dynamic_pointer_cast<zeitgeist::Node>(child);
+            if (inner && inner->GetNumberOfChildren() > 0) out += "(" + Tree(*inner) + ")";
+        }
+        return out;
+    }
+    std::string Tree() const { return Tree(*mRoot); }
+
+    static boost::shared_ptr<ParameterList> Values(std::initializer_list<zeitgeist::Value> values) {
+        boost::shared_ptr<ParameterList> list(new ParameterList());
+        for (const auto& v : values) list->AddValue(v);
+        return list;
+    }
+
+    TempDir mDir;
+    boost::shared_ptr<oxygen::SceneServer> mScene;
+    boost::shared_ptr<RubySceneImporter> mImporter;
+    boost::shared_ptr<oxygen::BaseNode> mRoot;
+    std::vector<std::string> mLogged;
+};
+
+// --- statements of full scenes, parameters, expressions and switches
+
+struct SceneCase {
+    const char* name;
+    /** the graph; the header "(RubySceneGraph 0 1)" goes before it */
+    const char* graph;
+    bool ok;
+    const char* tree;
+    std::vector<std::string> calls;
+    /** pieces of the error lines the import must write */
+    std::vector<std::string> errors;
+    /** the caller's values */
+    std::vector<zeitgeist::Value> values;
+};
+
+std::ostream& operator<<(std::ostream& os, const SceneCase& c) {
+    return os << c.name;
+}
+
+class SceneCaseTest : public RubySceneImporterTest,
+                      public ::testing::WithParamInterface<SceneCase> {};
+
+TEST_P(SceneCaseTest, BuildsTheTreeAndMakesTheCalls) {
+    const SceneCase& c = GetParam();
+    for (const std::string& piece : c.errors) ExpectLogged(piece);
+    boost::shared_ptr<ParameterList> params(new ParameterList());
+    for (const auto& v : c.values) params->AddValue(v);
+
+    EXPECT_EQ(Parse(std::string("(RubySceneGraph 0 1)\n") + c.graph, params), c.ok);
+    EXPECT_EQ(Tree(), c.tree);
+    EXPECT_EQ(gCalls, c.calls);
+}
+
+const std::string kIn = "(RubySceneImporter) ERROR: in file '<from string>': ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, SceneCaseTest,
+    ::testing::Values(
+        SceneCase{"TransformCallsRunAtOnce",
+                  "((node Transform (setName t) (mark 1 2 3)))",
+                  true,
+                  "Transform:t",
+                  {"t mark 1 2 3"},
+                  {},
+                  {}},
+        SceneCase{"AbbreviationsStandForTheirWords",
+                  "((nd TRF (setName t) (nd Recorder (setName r))))",
+                  true,
+                  "Transform:t(Recorder:r)",
+                  {},
+                  {},
+                  {}},
+        SceneCase{"NodeAfterNodeNests",
+                  "((node Transform node Recorder (setName r) (note)))",
+                  true,
+                  "Transform(Recorder:r)",
+                  {"r note"},
+                  {},
+                  {}},
+        SceneCase{"SubListsKeepTheCurrentNode",
+                  "((node Transform (node Recorder)) (node Recorder) (note x))",
+                  true,
+                  "Transform(Recorder) Recorder",
+                  {"root note x"},
+                  {},
+                  {}},
+        SceneCase{"OtherCallsWaitForTheEndOfTheFile",
+                  "((node Recorder (setName a) (note first)) (node Transform (setName b) (mark "
+                  "second)))",
+                  true,
+                  "Recorder:a Transform:b",
+                  {"b mark second", "a note first"},
+                  {},
+                  {}},
+        SceneCase{"UnknownClassEndsTheReadingAndKeepsWhatWasBuilt",
+                  "((node Transform) (node Foo) (node Recorder))",
+                  false,
+                  "Transform",
+                  {},
+                  {kIn + "unknown class 'Foo'"},
+                  {}},
+        SceneCase{"FailureInASubListEndsTheEnclosingLists",
+                  "((node Transform (node Foo) (mark no)) (node Recorder))",
+                  false,
+                  "Transform",
+                  {},
+                  {kIn + "unknown class 'Foo'"},
+                  {}},
+        SceneCase{"ClassThatIsNoSceneNode",
+                  "((node Plain))",
+                  false,
+                  "",
+                  {},
+                  {"(RubySceneImporter) ERROR: in file '<from string>Plain': is not derived "
+                   "from BaseNode'"},
+                  {}},
+        SceneCase{"NodeWithoutClassName", "((node))", false, "", {}, {}, {}},
+        SceneCase{"NodeWithAListForClassName",
+                  "((node (Transform)))",
+                  false,
+                  "",
+                  {},
+                  {kIn + "class name expected after 'node'"},
+                  {}},
+        SceneCase{"SelectMakesAChildCurrent",
+                  "((node Transform (setName a)) (select a (node Recorder)))",
+                  true,
+                  "Transform:a(Recorder)",
+                  {},
+                  {},
+                  {}},
+        SceneCase{"SelectOfAMissingChild",
+                  "((select nope) (node Recorder))",
+                  false,
+                  "",
+                  {},
+                  {"ERROR: Select: nope not found"},
+                  {}},
+        SceneCase{"SelectWithoutName",
+                  "((select))",
+                  false,
+                  "",
+                  {},
+                  {kIn + "child name expected after 'select'"},
+                  {}},
+        SceneCase{"UnknownMethodIsLoggedAndTheImportGoesOn",
+                  "((node Recorder (setName r) (bogus 1)) (node Transform))",
+                  true,
+                  "Recorder:r Transform",
+                  {},
+                  {kIn + "unknown method name 'bogus' for node '/usr/root/r/' (a Recorder)"},
+                  {}},
+        SceneCase{"TemplateNamesTheCallersValues",
+                  "((template $a $b) (node Recorder (setName r) (note $a $b $a)))",
+                  true,
+                  "Recorder:r",
+                  {"r note 1 2 1"},
+                  {},
+                  {1, std::string("2")}},
+        SceneCase{"TemplateValueNotSupplied",
+                  "((template $a $b) (node Recorder (note $a) (note $b)))",
+                  false,
+                  "Recorder",
+                  {"<unnamed> note 1"},
+                  {kIn + "parameter value 'b' not supplied"},
+                  {1}},
+        SceneCase{"UnknownParameter",
+                  "((node Recorder (note $x)))",
+                  false,
+                  "Recorder",
+                  {},
+                  {kIn + "unknown parameter 'x'"},
+                  {}},
+        SceneCase{"DuplicateTemplateName",
+                  "((template $a $a))",
+                  false,
+                  "",
+                  {},
+                  {kIn + "duplicate template parameter name 'a'"},
+                  {}},
+        SceneCase{"TemplateNameWithoutDollar",
+                  "((template a))",
+                  false,
+                  "",
+                  {},
+                  {kIn + "template parameter name expected"},
+                  {}},
+        SceneCase{"TemplateNameTooShort",
+                  "((template $))",
+                  false,
+                  "",
+                  {},
+                  {kIn + "template parameter name expected"},
+                  {}},
+        SceneCase{"RedefinitionReplaces",
+                  "((define $x 5) (define $x 6) (node Recorder (setName r) (note $x)))",
+                  true,
+                  "Recorder:r",
+                  {"r note 6"},
+                  {},
+                  {}},
+        SceneCase{"DefineWithoutName",
+                  "((define x 5))",
+                  false,
+                  "",
+                  {},
+                  {kIn + "parameter name expected"},
+                  {}},
+        SceneCase{"DefineWithoutValue",
+                  "((define $x))",
+                  false,
+                  "",
+                  {},
+                  {kIn + "define without value"},
+                  {}},
+        SceneCase{"DefinedNameAfterMoreValuesThanNames",
+                  "((template $a) (define $d 9) (node Recorder (setName r) (note $a $d)))",
+                  true,
+                  "Recorder:r",
+                  {"r note 1 9"},
+                  {},
+                  {1, 2, 3}},
+        SceneCase{"DefinedNameAfterFewerValuesThanNames",
+                  "((template $a $b $c) (define $d 9) (node Recorder (setName r) (note $a $d) "
+                  "(note $b)))",
+                  false,
+                  "Recorder:r",
+                  {"r note 1 9"},
+                  {kIn + "parameter value 'b' not supplied"},
+                  {1}},
+        SceneCase{"DefineGivesATemplateNameWithoutValueItsValue",
+                  "((template $a $b) (define $b 7) (node Recorder (setName r) (note $a $b)))",
+                  true,
+                  "Recorder:r",
+                  {"r note 1 7"},
+                  {},
+                  {1}},
+        SceneCase{"TemplateAfterDefineTakesTheNextCallersValue",
+                  "((define $d 9) (template $a $b) (node Recorder (setName r) (note $d $a) "
+                  "(note $b)))",
+                  false,
+                  "Recorder:r",
+                  {"r note 9 1"},
+                  {kIn + "parameter value 'b' not supplied"},
+                  {1}},
+        SceneCase{"JoinConcatenates",
+                  "((define $x 1) (node Recorder (setName r) (note (join a $x b) (join) "
+                  "(join (join p q) r))))",
+                  true,
+                  "Recorder:r",
+                  {"r note a1b  pqr"},
+                  {},
+                  {}},
+        SceneCase{"EvalRunsRuby",
+                  "((define $x 3) (node Recorder (setName r) (note (eval 1 + 2) (eval $x * 2) "
+                  "(eval 1.5 / 2) (eval \"'a' + 'b'\"))))",
+                  true,
+                  "Recorder:r",
+                  {"r note 3 6 0.75 ab"},
+                  {},
+                  {}},
+        SceneCase{"DefineTakesAnExpression",
+                  "((template $len) (define $half (eval $len / 2.0)) (node Recorder (setName r) "
+                  "(note $half)))",
+                  true,
+                  "Recorder:r",
+                  {"r note 0.25"},
+                  {},
+                  {0.5f}},
+        SceneCase{"EmptyEval",
+                  "((node Recorder (note (eval))))",
+                  false,
+                  "Recorder",
+                  {},
+                  {kIn + "empty eval expression in parameter list"},
+                  {}},
+        SceneCase{"RaisingEvalFailsItsStatementOnly",
+                  "((node Recorder (note (eval raise 'boom'))) (node Transform))",
+                  false,
+                  "Recorder",
+                  {},
+                  {kIn + "failed to eval expression raise 'boom' ", "(ScriptServer) ERROR"},
+                  {}},
+        SceneCase{"EvalThatExitsFailsItsStatementOnly",
+                  "((node Recorder (note (eval exit))))",
+                  false,
+                  "Recorder",
+                  {},
+                  {kIn + "failed to eval expression exit ", "(ScriptServer) ERROR"},
+                  {}},
+        SceneCase{"EvalOfNil",
+                  "((node Recorder (note (eval nil))))",
+                  false,
+                  "Recorder",
+                  {},
+                  {kIn + "failed to get string result form expresion result"},
+                  {}},
+        SceneCase{"UnknownExpressionType",
+                  "((node Recorder (note (foo 1 2))))",
+                  false,
+                  "Recorder",
+                  {},
+                  {kIn + "unknown expression type 'foo' in parameter list"},
+                  {}},
+        SceneCase{"SwitchReadsOnlyTheMatchingCase",
+                  "((define $v b) (switch $v (a (node Foo)) (b (node Recorder (setName r) "
+                  "(note b))) ($never (node Bar))))",
+                  true,
+                  "Recorder:r",
+                  {"r note b"},
+                  {},
+                  {}},
+        SceneCase{"SwitchSucceedsWhenItsCaseFails",
+                  "((switch a (a (node Foo))) (node Recorder))",
+                  true,
+                  "Recorder",
+                  {},
+                  {kIn + "unknown class 'Foo'"},
+                  {}},
+        SceneCase{
+            "SwitchWithoutCases", "((switch a) (node Recorder))", true, "Recorder", {}, {}, {}},
+        SceneCase{"SwitchWithoutMatch",
+                  "((switch a (b (node Recorder))) (node Recorder))",
+                  false,
+                  "",
+                  {},
+                  {},
+                  {}},
+        SceneCase{
+            "SwitchCaseWithoutSentence", "((switch a (a)) (node Recorder))", false, "", {}, {}, {}},
+        SceneCase{"SwitchCasesBuildUnderItsNode",
+                  "((node Transform (switch x (x (node Recorder)))))",
+                  true,
+                  "Transform(Recorder)",
+                  {},
+                  {},
+                  {}},
+        SceneCase{"CommentsAndQuotes",
+                  "; a comment\n((node Recorder (setName r) ; another\n (note \"two words\")))",
+                  true,
+                  "Recorder:r",
+                  {"r note two words"},
+                  {},
+                  {}}),
+    [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+// --- headers and unreadable graphs
+
+class HeaderTest : public RubySceneImporterTest,
+                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HeaderTest, OnlyVersionZeroOneOfTheTwoKindsIsRead) {
+    EXPECT_FALSE(Parse(std::string(GetParam()) + " ((node Transform))"));
+    EXPECT_EQ(Tree(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, HeaderTest,
+                         ::testing::Values("(RubySceneGraph 0 2)", "(RubySceneGraph 1 1)",
+                                           "(RubySceneGraph 0 -1)", "(RubySceneGraph 0)",
+                                           "(RubySceneGraph 0 (1))", "(SceneGraph 0 1)",
+                                           "((RubySceneGraph) 0 1)", "RubySceneGraph",
+                                           "(RubySceneGraph 0 4294967297)", "()", ""));
+
+TEST_F(RubySceneImporterTest, HeaderVersionsReadTheirLeadingDigits) {
+    EXPECT_TRUE(Parse("(RSG 00 1abc extra) ((node Transform))"));
+    EXPECT_FALSE(mImporter->IsDeltaScene());
+    EXPECT_EQ(mImporter->GetFormatMinor(), 1);
+    EXPECT_EQ(Tree(), "Transform");
+}
+
+TEST_F(RubySceneImporterTest, AMissingGraphFailsAndLeavesTheTreeAsItWas) {
+    ASSERT_TRUE(Parse("(RSG 0 1) ((node Transform))"));
+    ExpectLogged("(RubySceneImporter) ERROR: failed to parse S-Expressions. Last read line was 1");
+    ExpectLogged("Last read line was 3");
+
+    EXPECT_FALSE(Parse("(RSG 0 1)"));
+    EXPECT_FALSE(Parse("(RSG 0 1)\n\n((node Recorder)"));  // never closed
+    EXPECT_EQ(Tree(), "Transform");
+}
+
+TEST_F(RubySceneImporterTest, UnlinkOnCompleteScenesReplacesWhatAFullSceneBuilt) {
+    const auto cls = mCore->GetClass("RubySceneImporter");
+    zeitgeist::GCValue result;
+    ASSERT_TRUE(cls->Invoke(mImporter.get(), "setUnlinkOnCompleteScenes", *Values({true}), result));
+    bool set = false;
+    EXPECT_TRUE(result.GetBool(set) && set);
+
+    ASSERT_TRUE(Parse("(RSG 0 1) ((node Transform))"));
+    ASSERT_TRUE(Parse("(RSG 0 1) ((node Recorder (setName r)))"));
+    EXPECT_EQ(Tree(), "Recorder:r");
+    ASSERT_TRUE(Parse("(RDS 0 1) ((node Recorder (note delta)))"));
+    EXPECT_EQ(Tree(), "Recorder:r");
+    EXPECT_EQ(gCalls, std::vector<std::string>{"r note delta"});
+}
+
+TEST_F(RubySceneImporterTest, TheFlagFunctionsTakeExactlyOneBool) {
+    const auto cls = mCore->GetClass("RubySceneImporter");
+    EXPECT_EQ(cls->GetBaseClasses(), std::vector<std::string>{"oxygen/SceneImporter"});
+    for (const char* function : {"setUnlinkOnCompleteScenes", "enableSceneDictionary"}) {
+        for (const auto& args :
+             {Values({}), Values({true, true}), Values({std::string("yes")}), Values({1})}) {
+            zeitgeist::GCValue result;
+            ASSERT_TRUE(cls->Invoke(mImporter.get(), function, *args, result));
+            bool ok = true;
+            EXPECT_TRUE(result.GetBool(ok) && !ok) << function;
+        }
+    }
+    // nothing was set: a second full scene adds to the first
+    ASSERT_TRUE(Parse("(RSG 0 1) ((node Transform))"));
+    ASSERT_TRUE(Parse("(RSG 0 1) ((node Transform))"));
+    EXPECT_EQ(Tree(), "Transform Transform");
+}
+
+TEST_F(RubySceneImporterTest, PwdWritesThePathOnTheDebugStream) {
+    LogCapture debug(mCore->GetLogServer(), zeitgeist::LogServer::eDebug);
+    ASSERT_TRUE(Parse("(RSG 0 1) ((node Transform (setName t) pwd (node Recorder)))"));
+    mCore->GetLogServer()->Flush();
+    EXPECT_EQ(debug.Text(), "DEBUG: pwd: /usr/root/t/\n");
+    EXPECT_EQ(Tree(), "Transform:t(Recorder)");
+}
+
+TEST_F(RubySceneImporterTest, SwitchMessagesGoToTheDebugStream) {
+    LogCapture debug(mCore->GetLogServer(), zeitgeist::LogServer::eDebug);
+    EXPECT_TRUE(Parse("(RSG 0 1) ((switch a))"));
+    EXPECT_FALSE(Parse("(RSG 0 1) ((switch a (b (node Transform))))"));
+    EXPECT_FALSE(Parse("(RSG 0 1) ((switch a (a)))"));
+    mCore->GetLogServer()->Flush();
+    const std::string in = "(RubySceneImporter) ERROR: in file '<from string>': ";
+    EXPECT_EQ(debug.Lines(), (std::vector<std::string>{in + "no case sentences of switch 'a'",
+                                                       in + "no switch case equal to 'a'",
+                                                       in + "no execute sentences in case 'a'"}));
+}
+
+TEST_F(RubySceneImporterTest, TheCallerSeesWhatTheSceneDefines) {
+    boost::shared_ptr<ParameterList> params = Values({1});
+    ASSERT_TRUE(Parse("(RSG 0 1) ((template $a) (define $a 4) (define $b x))", params));
+    ASSERT_EQ(params->GetSize(), 2u);
+    std::string a, b;
+    EXPECT_TRUE(params->GetValue(params->begin(), a));
+    EXPECT_TRUE(params->GetValue(params->begin() + 1, b));
+    EXPECT_EQ(a + b, "4x");
+}
+
+// --- delta scenes
+
+class DeltaSceneTest : public RubySceneImporterTest {
+protected:
+    void SetUp() override {
+        RubySceneImporterTest::SetUp();
+        ASSERT_TRUE(
+            Parse("(RSG 0 1) ((node Recorder (setName a) (node Recorder (setName a1))) "
+                  "(node Recorder (setName b)))"));
+        gCalls.clear();
+    }
+};
+
+TEST_F(DeltaSceneTest, TheNthNodeEntryStandsForTheNthChild) {
+    EXPECT_TRUE(Parse("(RDS 0 1) ((node X (note 1) (node Y (note 2))) (nd Z (note 3)) (note 0))"));
+    EXPECT_EQ(gCalls,
+              (std::vector<std::string>{"a note 1", "a1 note 2", "b note 3", "root note 0"}));
+    EXPECT_TRUE(mImporter->IsDeltaScene());
+    EXPECT_EQ(Tree(), "Recorder:a(Recorder:a1) Recorder:b");
+}
+
+TEST_F(DeltaSceneTest, AnEntryWithoutChildFailsAfterTheEarlierEntriesCalls) {
+    EXPECT_FALSE(Parse("(RDS 0 1) ((node (note 1)) (node (note 2)) (node (note 3)) (note 4))"));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a note 1", "b note 2"}));
+    EXPECT_EQ(Tree(), "Recorder:a(Recorder:a1) Recorder:b");
+}
+
+TEST_F(DeltaSceneTest, StatementKeywordsOfFullScenesAreMethodsHere) {
+    ExpectLogged("unknown method name 'template' for node '/usr/root/'");
+    ExpectLogged("unknown method name 'select' for node '/usr/root/'");
+    EXPECT_TRUE(Parse("(RDS 0 1) ((template a) (select a) ((node (note deep))))"));
+    EXPECT_EQ(gCalls, std::vector<std::string>{"a note deep"});
+}
+
+// --- dictionary and files
+
+TEST_F(RubySceneImporterTest, TheDictionaryRecordsFileAndLineOfEveryCreatedNode) {
+    oxygen::SceneDict& dict = oxygen::SceneDict::GetInstance();
+    mImporter->SetSceneDic(&dict);
+    ASSERT_TRUE(Parse("(RSG 0 1) ((node Transform (setName off)))"));
+    EXPECT_FALSE(dict.Lookup(mRoot->GetChild("off")));
+
+    mImporter->EnableSceneDictionary(true);
+    ASSERT_TRUE(Parse("(RSG 0 1)\n((node Transform (setName t)\n  (node\n Recorder)))"));
+    const auto* t = dict.Lookup(mRoot->GetChild("t"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->file, "<from string>");
+    EXPECT_EQ(t->line, 2u);
+
+    const std::string path =
+        mDir.Write("scenes/a.rsg", "(RSG 0 1)\n\n\n((node Recorder (setName f)))");
+    ASSERT_TRUE(mRoot->ImportScene("scenes/a.rsg", boost::shared_ptr<ParameterList>()));
+    const auto* f = dict.Lookup(mRoot->GetChild("f"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->file, path);
+    EXPECT_EQ(f->line, 4u);
+}
+
+TEST_F(RubySceneImporterTest, ScenesImportScenesWithTheirOwnParameters) {
+    mDir.Write("outer.rsg",
+               "(RSG 0 1)\n"
+               "((define $x outer)\n"
+               " (node Transform (setName t) (importScene inner.rsg 5 (join a $x)))\n"
+               " (node Recorder (setName r) (note $x) (bogus)))\n");
+    mDir.Write("inner.rsg",
+               "(RSG 0 1)\n"
+               "((template $n $s)\n"
+               " (node Recorder (setName i) (note $n $s)))\n");
+    ExpectLogged("(RubySceneImporter) ERROR: in file '" + mDir.Path() +
+                 "outer.rsg': unknown method name 'bogus'");
+
+    EXPECT_TRUE(mRoot->ImportScene("outer.rsg", boost::shared_ptr<ParameterList>()));
+    EXPECT_EQ(Tree(), "Transform:t(Recorder:i) Recorder:r");
+    // the inner file's queued calls run before it returns, the outer's at its end
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"i note 5 aouter", "r note outer"}));
+}
+
+TEST_F(RubySceneImporterTest, AFileThatImportsItselfStopsAtTheImportBound) {
+    mDir.Write("self.rsg", "(RSG 0 1) ((node Transform (importScene self.rsg)))");
+    ExpectLogged("self.rsg': imports nested deeper than 16 levels");
+    ExpectLogged("(SceneServer) ERROR: no scene importer could read 'self.rsg'");
+
+    EXPECT_TRUE(mRoot->ImportScene("self.rsg", boost::shared_ptr<ParameterList>()));
+    int depth = 0;
+    for (auto node = boost::dynamic_pointer_cast<zeitgeist::Node>(mRoot);
+         node && node->GetNumberOfChildren() > 0;
+         node = boost::dynamic_pointer_cast<zeitgeist::Node>(*node->begin()))
+        ++depth;
+    EXPECT_EQ(depth, static_cast<int>(RubySceneImporter::kMaxImportDepth));
+}
+
+TEST_F(RubySceneImporterTest, AFileThatCannotBeOpened) {
+    ExpectLogged("(RubySceneImporter) ERROR: cannot open file 'nowhere.rsg'");
+    EXPECT_FALSE(mImporter->ImportScene("nowhere.rsg", mRoot, boost::shared_ptr<ParameterList>()));
+}
+
+TEST_F(RubySceneImporterTest, DeepNestingFailsWithALogLine) {
+    std::string deep = "(RSG 0 1) (";
+    for (int i = 0; i < 150; ++i) deep += "(";
+    deep += "node Transform";
+    for (int i = 0; i < 151; ++i) deep += ")";
+    ExpectLogged("lists nested deeper than 128 levels at line 1");
+    EXPECT_FALSE(Parse(deep));
+
+    std::string deepExpression = "(RSG 0 1) ((node Recorder (note ";
+    for (int i = 0; i < 150; ++i) deepExpression += "(join ";
+    for (int i = 0; i < 150; ++i) deepExpression += ")";
+    deepExpression += ")))";
+    EXPECT_FALSE(Parse(deepExpression));
+    EXPECT_EQ(Tree(), "Recorder");
+    EXPECT_TRUE(gCalls.empty());
+}
+
+}  // namespace
