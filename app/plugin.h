@@ -2,8 +2,9 @@
 #define KORVANTI_APP_PLUGIN_H
 
 namespace zeitgeist {
+class Core;
 class Zeitgeist;
-}
+}  // namespace zeitgeist
 
 namespace plugin {
 
@@ -14,6 +15,8 @@ namespace plugin {
 class Plugin {
 public:
     explicit Plugin(zeitgeist::Zeitgeist& zg);
+    /** The same registration with a core made without the application (tests). */
+    explicit Plugin(zeitgeist::Core& core);
     virtual ~Plugin() = default;
 };
 

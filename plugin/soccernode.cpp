@@ -1,0 +1,26 @@
+#include "plugin/soccernode.h"
+
+#include "zeitgeist/logserver.h"
+
+void SoccerNode::OnLink() {
+    oxygen::BaseNode::OnLink();
+    UpdateCachedRecursive();
+}
+
+void SoccerNode::UpdateCachedRecursive() {
+    oxygen::BaseNode::UpdateCachedRecursive();
+    mParentTransform = FindParentSupportingClass<oxygen::Transform>();
+    if (!mParentTransform) {
+        GetLog()->Error() << "Error: (SoccerNode: " << GetName()
+                          << ") parent node is not derived from TransformNode\n";
+    }
+}
+
+void SoccerNode::OnUnlink() {
+    oxygen::BaseNode::OnUnlink();
+    mParentTransform.reset();
+}
+
+void CLASS(SoccerNode)::DefineClass() {
+    AddBaseClass("oxygen/BaseNode");
+}

@@ -1,0 +1,146 @@
+#include "soccerfixture.h"
+
+#include "app/plugin.h"
+#include "oxygen/agentaspect.h"
+#include "oxygen/gamecontrolserver.h"
+#include "oxygen/oxygen.h"
+#include "oxygen/physics/body.h"
+#include "oxygen/physics/boxcollider.h"
+#include "oxygen/physics/contactjointhandler.h"
+#include "oxygen/physics/planecollider.h"
+#include "oxygen/physics/recorderhandler.h"
+#include "oxygen/physics/space.h"
+#include "oxygen/physics/spherecollider.h"
+#include "oxygen/physics/world.h"
+#include "oxygen/scene.h"
+#include "oxygen/sceneserver.h"
+#include "oxygen/transform.h"
+#include "plugin/agentstate.h"
+#include "plugin/ball.h"
+#include "plugin/ballstateaspect.h"
+#include "plugin/gamestateaspect.h"
+
+namespace korvanti_test {
+
+void SoccerFixture::SetUp() {
+    CoreFixture::SetUp();
+    oxygen::Oxygen classes(mCore);
+    plugin::Plugin soccerClasses(*mCore);
+    Create<oxygen::SceneServer>("oxygen/SceneServer", "/sys/server/scene");
+    mScene = Create<oxygen::Scene>("oxygen/Scene", "/usr/scene");
+    Create<oxygen::World>("oxygen/World", "/usr/scene/world");
+    Create<oxygen::Space>("oxygen/Space", "/usr/scene/space");
+    mGameControl =
+        Create<oxygen::GameControlServer>("oxygen/GameControlServer", "/sys/server/gamecontrol");
+    ASSERT_TRUE(mScene && mGameControl);
+}
+
+void SoccerFixture::SetLeagueField() {
+    SetSoccerVar("FieldLength", 30.0f);
+    SetSoccerVar("FieldWidth", 20.0f);
+    SetSoccerVar("GoalWidth", 2.1f);
+    SetSoccerVar("PenaltyLength", 1.8f);
+    SetSoccerVar("PenaltyWidth", 3.9f);
+}
+
+boost::shared_ptr<oxygen::Body> SoccerFixture::AddBody(const std::string& parentPath,
+                                                       const std::string& name,
+                                                       const salt::Vector3f& pos) {
+    const std::string path = parentPath + "/" + name;
+    boost::shared_ptr<oxygen::Transform> transform =
+        Create<oxygen::Transform>("oxygen/Transform", path);
+    transform->SetLocalPos(pos);
+    boost::shared_ptr<oxygen::Body> body = Create<oxygen::Body>("oxygen/Body", path + "/physics");
+    body->SetSphereTotal(1.0f, 0.1f);
+    boost::shared_ptr<oxygen::SphereCollider> geometry =
+        Create<oxygen::SphereCollider>("oxygen/SphereCollider", path + "/geometry");
+    geometry->SetRadius(0.1f);
+    Create<oxygen::ContactJointHandler>("oxygen/ContactJointHandler", path + "/geometry/contact");
+    return body;
+}
+
+void SoccerFixture::BuildField(boost::shared_ptr<zeitgeist::Leaf> referee) {
+    SetLeagueField();
+    SetSoccerVar("BallRadius", 0.04f);
+    SetSoccerVar("AgentRadius", 0.4f);
+    SetSoccerVar("RuleGoalPauseTime", 3.0f);
+    SetSoccerVar("RuleKickInPauseTime", 1.0f);
+    SetSoccerVar("RuleHalfTime", 300.0f);
+    SetSoccerVar("RuleDropBallTime", 15.0f);
+    SetSoccerVar("FreeKickDistance", 2.0f);
+    SetSoccerVar("FreeKickMoveDist", 2.2f);
+    SetSoccerVar("GoalKickDist", 1.0f);
+    SetSoccerVar("AutomaticKickOff", false);
+    SetSoccerVar("WaitBeforeKickOff", 2.0f);
+    SetSoccerVar("SingleHalfTime", false);
+    SetSoccerVar("UseOffside", false);
+    SetSoccerVar("BallRecorder", std::string("Ball/geometry/recorder"));
+    SetSoccerVar("LeftGoalRecorder", std::string("LeftGoalRecorder/box/recorder"));
+    SetSoccerVar("RightGoalRecorder", std::string("RightGoalRecorder/box/recorder"));
+
+    Create<oxygen::PlaneCollider>("oxygen/PlaneCollider", "/usr/scene/ground");
+    Create<oxygen::ContactJointHandler>("oxygen/ContactJointHandler", "/usr/scene/ground/contact");
+
+    mBall = Create<Ball>("Ball", "/usr/scene/Ball");
+    mBall->SetLocalPos(salt::Vector3f(0, 0, 0.04f));
+    mBallBody = Create<oxygen::Body>("oxygen/Body", "/usr/scene/Ball/physics");
+    mBallBody->SetSphereTotal(0.026f, 0.04f);
+    Create<oxygen::SphereCollider>("oxygen/SphereCollider", "/usr/scene/Ball/geometry")
+        ->SetRadius(0.04f);
+    Create<oxygen::ContactJointHandler>("oxygen/ContactJointHandler",
+                                        "/usr/scene/Ball/geometry/contact");
+    Create<oxygen::RecorderHandler>("oxygen/RecorderHandler", "/usr/scene/Ball/geometry/recorder");
+
+    // Goal volumes as the field scene has them: 0.6 deep behind the line plus one ball radius in
+    // front of it, 2.1 wide, 0.8 high, sensing only.
+    for (int side = -1; side <= 1; side += 2) {
+        const std::string name = side < 0 ? "LeftGoalRecorder" : "RightGoalRecorder";
+        Create<oxygen::Transform>("oxygen/Transform", "/usr/scene/" + name)
+            ->SetLocalPos(salt::Vector3f(side * 15.28f, 0, 0.4f));
+        Create<oxygen::BoxCollider>("oxygen/BoxCollider", "/usr/scene/" + name + "/box")
+            ->SetBoxLengths(salt::Vector3f(0.64f, 2.1f, 0.8f));
+        Create<oxygen::RecorderHandler>("oxygen/RecorderHandler",
+                                        "/usr/scene/" + name + "/box/recorder");
+    }
+
+    ASSERT_TRUE(mGameControl->InitControlAspect("GameStateAspect"));
+    ASSERT_TRUE(mGameControl->InitControlAspect("BallStateAspect"));
+    if (referee) {
+        ASSERT_TRUE(mCore->Install(referee, "/sys/server/gamecontrol/SoccerRuleAspect"));
+    } else {
+        ASSERT_TRUE(mGameControl->InitControlAspect("SoccerRuleAspect"));
+    }
+    mGameState = boost::dynamic_pointer_cast<GameStateAspect>(
+        mCore->Get("/sys/server/gamecontrol/GameStateAspect"));
+    mBallState = boost::dynamic_pointer_cast<BallStateAspect>(
+        mCore->Get("/sys/server/gamecontrol/BallStateAspect"));
+    ASSERT_TRUE(mGameState && mBallState);
+    RefreshParameters();
+}
+
+void SoccerFixture::RefreshParameters() {
+    mCore->GetRoot()->UpdateCachedRecursive();
+}
+
+void SoccerFixture::Step(int cycles) {
+    boost::shared_ptr<oxygen::SceneServer> sceneServer =
+        boost::dynamic_pointer_cast<oxygen::SceneServer>(mCore->Get("/sys/server/scene"));
+    for (int i = 0; i < cycles; ++i) {
+        sceneServer->Update(0.02f);
+        mGameControl->Update(0.02f);
+    }
+}
+
+boost::shared_ptr<AgentState> SoccerFixture::AddAgent(int id, TTeamIndex team,
+                                                      const salt::Vector3f& pos) {
+    if (!mGameControl->AgentConnect(id)) return boost::shared_ptr<AgentState>();
+    const std::string aspect = "/usr/scene/AgentAspect" + std::to_string(id);
+    Create<oxygen::Space>("oxygen/Space", aspect + "/space");
+    AddBody(aspect + "/space", "torso", pos);
+    boost::shared_ptr<AgentState> state =
+        Create<AgentState>("AgentState", aspect + "/space/torso/AgentState");
+    state->SetTeamIndex(team);
+    return state;
+}
+
+}  // namespace korvanti_test

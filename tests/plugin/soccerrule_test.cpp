@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "oxygen/agentaspect.h"
+#include "oxygen/gamecontrolserver.h"
+#include "oxygen/physics/body.h"
+#include "oxygen/simulationserver.h"
+#include "plugin/agentstate.h"
+#include "plugin/ball.h"
+#include "plugin/ballstateaspect.h"
+#include "plugin/gamestateaspect.h"
+#include "plugin/soccerruleaspect.h"
+#include "salt/random.h"
+#include "soccerfixture.h"
+#include "testreferee.h"
+
+namespace korvanti_test {
+namespace {
+
+class RefereeTest : public SoccerFixture {
+protected:
+    void SetUp() override {
+        SoccerFixture::SetUp();
+        salt::RandomEngine::instance().seed(42);
+        mReferee.reset(new TestReferee());
+        BuildField(mReferee);
+        Create<oxygen::SimulationServer>("oxygen/SimulationServer", "/sys/server/simulation");
+    }
+
+    boost::shared_ptr<oxygen::AgentAspect> Aspect(int id) {
+        return mGameControl->GetAgentAspect(id);
+    }
+
+    /** Puts the ball at rest at pos and has agent id push it to velocity vel in one step. */
+    void Kick(int id, const salt::Vector3f& pos, const salt::Vector3f& vel) {
+        mReferee->MoveBall(pos);
+        mBall->SetKickForce(1, vel * (mBallBody->GetMass() / 0.02f), salt::Vector3f(0, 0, 0),
+                            Aspect(id));
+    }
+
+    /** Steps until the play mode differs from mode; false after limit steps. */
+    bool StepUntilModeLeaves(TPlayMode mode, int limit = 500) {
+        for (int i = 0; i < limit; ++i) {
+            if (mGameState->GetPlayMode() != mode) return true;
+            Step();
+        }
+        return mGameState->GetPlayMode() != mode;
+    }
+
+    /** Play on, with a left agent 1 and a right agent 2 far from the ball's paths. */
+    void StartPlayOn() {
+        AddAgent(1, TI_LEFT, salt::Vector3f(-5, -3, 0.1f));
+        AddAgent(2, TI_RIGHT, salt::Vector3f(5, -3, 0.1f));
+        mGameState->SetPlayMode(PM_PLAY_ON);
+    }
+
+    static void ExpectNear(const salt::Vector3f& actual, const salt::Vector3f& expected,
+                           float tolerance = 1e-3f) {
+        EXPECT_NEAR(actual.x(), expected.x(), tolerance);
+        EXPECT_NEAR(actual.y(), expected.y(), tolerance);
+        EXPECT_NEAR(actual.z(), expected.z(), tolerance);
+    }
+
+    boost::shared_ptr<TestReferee> mReferee;
+};
+
+TEST_F(RefereeTest, BallOverTheSideLineGivesTheOtherTeamAKickInOnTheLine) {
+    StartPlayOn();
+    Kick(1, salt::Vector3f(3, 8, 0.04f), salt::Vector3f(0, 2, 0));
+    ASSERT_TRUE(StepUntilModeLeaves(PM_PLAY_ON));
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_KICK_IN_RIGHT);
+    EXPECT_NEAR(mReferee->mFreeKickPos.x(), 3.0f, 0.01f);
+    EXPECT_EQ(mReferee->mFreeKickPos.y(), 10.0f);
+    EXPECT_EQ(mReferee->mFreeKickPos.z(), 0.04f);
+    // After the pause the ball is held on the spot until someone plays it.
+    Step(60);
+    ExpectNear(mBallBody->GetPosition(), mReferee->mFreeKickPos, 0.01f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_KICK_IN_RIGHT);
+}
+
+TEST_F(RefereeTest, UnplayedKickInEndsInADropBallInsideTheField) {
+    StartPlayOn();
+    Kick(2, salt::Vector3f(3, -8, 0.04f), salt::Vector3f(0, -2, 0));
+    ASSERT_TRUE(StepUntilModeLeaves(PM_PLAY_ON));
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_KICK_IN_LEFT);
+    ASSERT_TRUE(StepUntilModeLeaves(PM_KICK_IN_LEFT, 20 * 50));
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+    // A ball dropped on the line would count as out at once and restart the kick-in for ever.
+    EXPECT_NEAR(mBallBody->GetPosition().y(), -9.95f, 1e-3f);
+    Step(100);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+}
+
+TEST_F(RefereeTest, GoalScoresPausesAndTheConcedingSideKicksOff) {
+    StartPlayOn();
+    Kick(2, salt::Vector3f(-13, 0.3f, 0.04f), salt::Vector3f(-3, 0, 0));
+    ASSERT_TRUE(StepUntilModeLeaves(PM_PLAY_ON));
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_GOAL_RIGHT);
+    EXPECT_EQ(mGameState->GetScore(TI_RIGHT), 1);
+    EXPECT_EQ(mGameState->GetScore(TI_LEFT), 0);
+    const float scoredAt = mGameState->GetTime();
+    ASSERT_TRUE(StepUntilModeLeaves(PM_GOAL_RIGHT));
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_KICK_OFF_LEFT);
+    EXPECT_NEAR(mGameState->GetTime() - scoredAt, 3.0f, 0.03f);
+    ExpectNear(mBallBody->GetPosition(), salt::Vector3f(0, 0, 0.04f), 0.01f);
+}
+
+struct GoalLineCase {
+    int kicker;  // 1 left, 2 right
+    float startX, startY, velX;
+    TPlayMode mode;
+    float spotX, spotY;
+};
+
+class RefereeGoalLineTest : public RefereeTest,
+                            public ::testing::WithParamInterface<GoalLineCase> {};
+
+TEST_P(RefereeGoalLineTest, BallOverAGoalLineGivesCornerOrGoalKickAtItsSpot) {
+    const GoalLineCase& c = GetParam();
+    StartPlayOn();
+    Kick(c.kicker, salt::Vector3f(c.startX, c.startY, 0.04f), salt::Vector3f(c.velX, 0, 0));
+    ASSERT_TRUE(StepUntilModeLeaves(PM_PLAY_ON));
+    EXPECT_EQ(mGameState->GetPlayMode(), c.mode);
+    ExpectNear(mReferee->mFreeKickPos, salt::Vector3f(c.spotX, c.spotY, 0.04f));
+    Step(60);
+    ExpectNear(mBallBody->GetPosition(), salt::Vector3f(c.spotX, c.spotY, 0.04f), 0.01f);
+    EXPECT_EQ(mGameState->GetPlayMode(), c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, RefereeGoalLineTest,
+    ::testing::Values(GoalLineCase{2, 13, 5, 3, PM_CORNER_KICK_LEFT, 14.95f, 9.95f},
+                      GoalLineCase{1, 13, 5, 3, PM_GOAL_KICK_RIGHT, 14, 0},
+                      GoalLineCase{1, -13, -5, -3, PM_CORNER_KICK_RIGHT, -14.95f, -9.95f},
+                      GoalLineCase{2, -13, -5, -3, PM_GOAL_KICK_LEFT, -14, 0}));
+
+TEST_F(RefereeTest, PlayedGoalKickGoesOnOnceTheBallLeavesThePenaltyArea) {
+    StartPlayOn();
+    Kick(2, salt::Vector3f(-13, -5, 0.04f), salt::Vector3f(-3, 0, 0));
+    ASSERT_TRUE(StepUntilModeLeaves(PM_PLAY_ON));
+    ASSERT_EQ(mGameState->GetPlayMode(), PM_GOAL_KICK_LEFT);
+    Step(60);
+    // Played inside the area: the ball moves freely and the mode stays.
+    mBall->SetKickForce(1, salt::Vector3f(0, 0.5f * mBallBody->GetMass() / 0.02f, 0),
+                        salt::Vector3f(0, 0, 0), Aspect(1));
+    Step(2);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_GOAL_KICK_LEFT);
+    EXPECT_GT(mBallBody->GetPosition().y(), 0.005f);
+    mBall->SetKickForce(1, salt::Vector3f(4 * mBallBody->GetMass() / 0.02f, 0, 0),
+                        salt::Vector3f(0, 0, 0), Aspect(2));
+    ASSERT_TRUE(StepUntilModeLeaves(PM_GOAL_KICK_LEFT, 100));
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+    EXPECT_GT(mBallBody->GetPosition().x(), mReferee->mLeftPenaltyArea.maxVec.x());
+}
+
+TEST_F(RefereeTest, HalfTimeRestartsWithAKickOffAndGameOverEndsTheRun) {
+    SetSoccerVar("RuleHalfTime", 2.0f);
+    SetSoccerVar("AutomaticKickOff", true);
+    RefreshParameters();
+    AddAgent(1, TI_NONE, salt::Vector3f(-3, 0, 0.1f));
+    boost::shared_ptr<oxygen::SimulationServer> simulation =
+        boost::dynamic_pointer_cast<oxygen::SimulationServer>(mCore->Get("/sys/server/simulation"));
+
+    ASSERT_TRUE(StepUntilModeLeaves(PM_BEFORE_KICK_OFF));
+    const TPlayMode firstKickOff = mGameState->GetPlayMode();
+    EXPECT_TRUE(firstKickOff == PM_KICK_OFF_LEFT || firstKickOff == PM_KICK_OFF_RIGHT);
+    // Nobody plays the ball: the half ends during the kick-off.
+    ASSERT_TRUE(StepUntilModeLeaves(firstKickOff));
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_BEFORE_KICK_OFF);
+    EXPECT_EQ(mGameState->GetGameHalf(), 2);
+    // The game time is a float sum of 0.02 s steps: the half ends on the first step at 2 s or
+    // later.
+    EXPECT_GE(mGameState->GetTime(), 2.0f);
+    EXPECT_LT(mGameState->GetTime(), 2.03f);
+    ASSERT_TRUE(StepUntilModeLeaves(PM_BEFORE_KICK_OFF));
+    const TPlayMode secondKickOff = mGameState->GetPlayMode();
+    EXPECT_TRUE(secondKickOff == PM_KICK_OFF_LEFT || secondKickOff == PM_KICK_OFF_RIGHT);
+    ASSERT_TRUE(StepUntilModeLeaves(secondKickOff));
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_GAME_OVER);
+    EXPECT_GE(mGameState->GetTime(), 4.0f);
+    EXPECT_LT(mGameState->GetTime(), 4.03f);
+
+    Step(9 * 50 - 1);
+    EXPECT_FALSE(mGameState->mFinished);
+    Step(1);
+    EXPECT_TRUE(mGameState->mFinished);
+    Step(49);
+    EXPECT_FALSE(simulation->WantsToQuit());
+    Step(1);
+    EXPECT_TRUE(simulation->WantsToQuit());
+}
+
+}  // namespace
+}  // namespace korvanti_test

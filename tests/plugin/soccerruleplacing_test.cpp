@@ -1,0 +1,287 @@
+// Ball placing, player clearing and the rules' finer timing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "oxygen/agentaspect.h"
+#include "oxygen/gamecontrolserver.h"
+#include "oxygen/physics/body.h"
+#include "oxygen/scene.h"
+#include "oxygen/transform.h"
+#include "plugin/agentstate.h"
+#include "plugin/ball.h"
+#include "plugin/ballstateaspect.h"
+#include "plugin/gamestateaspect.h"
+#include "salt/random.h"
+#include "soccerfixture.h"
+#include "testreferee.h"
+
+namespace korvanti_test {
+namespace {
+
+class PlacingTest : public SoccerFixture {
+protected:
+    void SetUp() override {
+        SoccerFixture::SetUp();
+        salt::RandomEngine::instance().seed(7);
+        mReferee.reset(new TestReferee());
+        BuildField(mReferee);
+    }
+
+    /** The world position of agent id's torso body (its transform follows at the pose sync). */
+    salt::Vector3f AgentPos(int id) { return AgentBody(id)->GetPosition(); }
+    boost::shared_ptr<oxygen::Body> AgentBody(int id) {
+        return boost::dynamic_pointer_cast<oxygen::Body>(
+            mCore->Get("/usr/scene/AgentAspect" + std::to_string(id) + "/space/torso/physics"));
+    }
+    /** A field of 18 x 12 m with the 1.8 x 3.9 m penalty areas. */
+    void UseSmallField() {
+        SetSoccerVar("FieldLength", 18.0f);
+        SetSoccerVar("FieldWidth", 12.0f);
+        RefreshParameters();
+    }
+    /** Pose sync without a physics step, after agents were made or moved. */
+    void Sync() { mScene->UpdateHierarchy(); }
+
+    boost::shared_ptr<TestReferee> mReferee;
+};
+
+TEST_F(PlacingTest, MoveBallLeavesAMovingOrDisabledBallAtRestAndAwake) {
+    mBallBody->SetVelocity(salt::Vector3f(3, 1, 0));
+    mBallBody->SetAngularVelocity(salt::Vector3f(0, 5, 0));
+    mReferee->MoveBall(salt::Vector3f(1, 2, 0.04f));
+    EXPECT_EQ(mBallBody->GetPosition(), salt::Vector3f(1, 2, 0.04f));
+    EXPECT_EQ(mBallBody->GetVelocity(), salt::Vector3f(0, 0, 0));
+    EXPECT_EQ(mBallBody->GetAngularVelocity(), salt::Vector3f(0, 0, 0));
+    mBallBody->Disable();
+    mReferee->MoveBall(salt::Vector3f(-1, 0, 0.04f));
+    EXPECT_TRUE(mBallBody->IsEnabled());
+    EXPECT_EQ(mBallBody->GetPosition(), salt::Vector3f(-1, 0, 0.04f));
+}
+
+struct DropCase {
+    salt::Vector3f at;
+    salt::Vector3f ball;
+};
+
+class DropBallTest : public PlacingTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DropBallTest, BallLandsOutOfThePenaltyAreasAndInsideTheLines) {
+    UseSmallField();
+    mGameState->SetPlayMode(PM_KICK_IN_LEFT);
+    mReferee->DropBall(GetParam().at);
+    const salt::Vector3f ball = mBallBody->GetPosition();
+    EXPECT_NEAR(ball.x(), GetParam().ball.x(), 1e-5f);
+    EXPECT_NEAR(ball.y(), GetParam().ball.y(), 1e-5f);
+    EXPECT_NEAR(ball.z(), GetParam().ball.z(), 1e-5f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spots, DropBallTest,
+                         ::testing::Values(DropCase{{-8.5f, -1, 0.04f}, {-7.2f, -3, 0.04f}},
+                                           DropCase{{8.9f, 0, 0.04f}, {7.2f, 3, 0.04f}},
+                                           DropCase{{2, 1, 0.04f}, {2, 1, 0.04f}},
+                                           // On a side line (a kick-in spot): moved just inside.
+                                           DropCase{{2, 6, 0.04f}, {2, 5.95f, 0.04f}},
+                                           DropCase{{-9.5f, -6.5f, 0.04f},
+                                                    {-8.95f, -5.95f, 0.04f}}));
+
+TEST_F(PlacingTest, DropBallClearsBothTeamsAroundTheSpot) {
+    AddAgent(1, TI_LEFT, salt::Vector3f(1, 0.5f, 0.1f));
+    AddAgent(2, TI_RIGHT, salt::Vector3f(-1, 0.5f, 0.1f));
+    Sync();
+    mReferee->DropBall(salt::Vector3f(0, 0, 0.04f));
+    // Radius 2: each side goes back towards its own goal by 2.2 to 4.2 m.
+    EXPECT_LE(AgentPos(1).x(), -2.2f);
+    EXPECT_GT(AgentPos(1).x(), -4.2f);
+    EXPECT_GE(AgentPos(2).x(), 2.2f);
+    EXPECT_LT(AgentPos(2).x(), 4.2f);
+    EXPECT_NEAR(AgentPos(1).y(), 0.5f, 1e-5f);
+}
+
+TEST_F(PlacingTest, ClearingBehindTheOwnGoalLineMovesAlongYInstead) {
+    UseSmallField();
+    AddAgent(1, TI_LEFT, salt::Vector3f(-8.6f, 2.2f, 0.1f));
+    Sync();
+    mReferee->ClearTeamNearPoint(salt::Vector3f(-8.5f, 2, 0), 1.0f, 1.0f, TI_LEFT);
+    const salt::Vector3f pos = AgentPos(1);
+    EXPECT_NEAR(pos.x(), -8.6f, 1e-5f);
+    EXPECT_LE(pos.y(), 1.0f);
+    EXPECT_GT(pos.y(), -1.0f);
+}
+
+TEST_F(PlacingTest, ClearingFromAreaMovesBackByTheDrawnDistance) {
+    AddAgent(1, TI_LEFT, salt::Vector3f(3, 1, 0.1f));
+    Sync();
+    mReferee->ClearTeamFromArea(mReferee->mRightHalf, 2.2f, TI_LEFT);
+    const salt::Vector3f pos = AgentPos(1);
+    EXPECT_LE(pos.x(), -2.2f);
+    EXPECT_GT(pos.x(), -4.4f);
+    EXPECT_NEAR(pos.y(), 1.0f, 1e-5f);
+    EXPECT_NEAR(pos.z(), 0.1f, 1e-5f);
+    EXPECT_EQ(AgentBody(1)->GetVelocity(), salt::Vector3f(0, 0, 0));
+}
+
+TEST_F(PlacingTest, LongMoveDistanceStopsTheAgentOnTheGoalLine) {
+    AddAgent(1, TI_LEFT, salt::Vector3f(3, 1, 0.1f));
+    AddAgent(2, TI_RIGHT, salt::Vector3f(-3, 12, 0.1f));
+    Sync();
+    // A draw from [15.15, 30.3) would put the agent up to 15 m behind its goal line.
+    mReferee->ClearTeamFromArea(mReferee->mRightHalf, 15.15f, TI_LEFT);
+    mReferee->ClearTeamFromArea(mReferee->mLeftHalf, 15.15f, TI_RIGHT);
+    EXPECT_FLOAT_EQ(AgentPos(1).x(), -15.0f);
+    EXPECT_NEAR(AgentPos(1).y(), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(AgentPos(2).x(), 15.0f);
+    EXPECT_FLOAT_EQ(AgentPos(2).y(), 10.0f);
+}
+
+TEST_F(PlacingTest, KickOffSideMayStayInTheCentreCircleOnly) {
+    mReferee->mFreeKickDist = 9.15f;
+    AddAgent(1, TI_LEFT, salt::Vector3f(0.5f, 0, 0.1f));  // in the circle, reaching over
+    AddAgent(2, TI_LEFT, salt::Vector3f(9.5f, 3, 0.1f));  // in the right half, outside it
+    AddAgent(3, TI_RIGHT, salt::Vector3f(4, 0, 0.1f));    // opponent in the circle
+    AddAgent(4, TI_RIGHT, salt::Vector3f(-6, 8, 0.1f));   // opponent in the left half
+    Sync();
+    mReferee->ClearForKickOff(TI_LEFT);
+    EXPECT_NEAR(AgentPos(1).x(), 0.5f, 1e-5f);
+    EXPECT_LT(AgentPos(2).x(), -2.2f);
+    // Opponents go back by the move distance from the centre, not to the circle's edge.
+    EXPECT_GE(AgentPos(3).x(), 2.2f);
+    EXPECT_LT(AgentPos(3).x(), 4.2f);
+    EXPECT_GT(AgentPos(4).x(), 2.2f);
+}
+
+TEST_F(PlacingTest, ClearingForNoTeamDoesNothing) {
+    AddAgent(1, TI_NONE, salt::Vector3f(3, 1, 0.1f));
+    Sync();
+    mReferee->ClearTeamFromArea(mReferee->mRightHalf, 2.2f, TI_NONE);
+    mReferee->ClearTeamNearPoint(salt::Vector3f(3, 1, 0), 2.0f, 2.2f, TI_NONE);
+    mReferee->ClearForKickOff(TI_NONE);
+    EXPECT_NEAR(AgentPos(1).x(), 3.0f, 1e-5f);
+}
+
+TEST_F(PlacingTest, NonFiniteAgentIsNotMovedAndNonFiniteBallIsPutBack) {
+    ExpectErrorLine("has a non-finite position; not moved");
+    ExpectErrorLine("(SoccerRuleAspect) ERROR: the ball left the physics' range");
+    AddAgent(1, TI_LEFT, salt::Vector3f(3, 1, 0.1f));
+    Sync();
+    boost::shared_ptr<oxygen::Transform> torso = boost::dynamic_pointer_cast<oxygen::Transform>(
+        mCore->Get("/usr/scene/AgentAspect1/space/torso"));
+    salt::Matrix broken = torso->GetWorldTransform();
+    broken.SetPos(salt::Vector3f(std::numeric_limits<float>::quiet_NaN(), 1, 0.1f));
+    torso->SetWorldTransform(broken);
+    mReferee->ClearTeamFromArea(mReferee->mRightHalf, 2.2f, TI_LEFT);
+
+    mGameState->SetPlayMode(PM_PLAY_ON);
+    mReferee->MoveBall(salt::Vector3f(2, 3, 0.04f));
+    Step(2);
+    mBallBody->SetPosition(salt::Vector3f(std::numeric_limits<float>::infinity(), 0, 0));
+    mGameControl->Update(0.02f);
+    const salt::Vector3f ball = mBallBody->GetPosition();
+    EXPECT_NEAR(ball.x(), 2.0f, 1e-3f);
+    EXPECT_NEAR(ball.y(), 3.0f, 1e-3f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+}
+
+class RuleTimingTest : public PlacingTest {
+protected:
+    /** Has agent id touch the ball now (the stamp the ball state gives a touch). */
+    void Touch(int id) { mBallState->UpdateLastCollidingAgent(mGameControl->GetAgentAspect(id)); }
+};
+
+TEST_F(RuleTimingTest, BeforeKickOffPlacesTheBallOnlyWithAnAgentConnected) {
+    mReferee->MoveBall(salt::Vector3f(3, 3, 0.04f));
+    mGameControl->Update(0.02f);
+    EXPECT_NEAR(mBallBody->GetPosition().x(), 3.0f, 1e-5f);
+    AddAgent(1, TI_LEFT, salt::Vector3f(2, 1, 0.1f));
+    Sync();
+    mGameControl->Update(0.02f);
+    EXPECT_EQ(mBallBody->GetPosition(), salt::Vector3f(0, 0, 0.04f));
+    EXPECT_LT(AgentPos(1).x(), 0.0f);
+}
+
+TEST_F(RuleTimingTest, AutomaticKickOffComesOnTheFirstStepPastTheWait) {
+    SetSoccerVar("AutomaticKickOff", true);
+    SetSoccerVar("WaitBeforeKickOff", 1.0f);
+    RefreshParameters();
+    AddAgent(1, TI_LEFT, salt::Vector3f(-2, 1, 0.1f));
+    int steps = 0;
+    while (mGameState->GetPlayMode() == PM_BEFORE_KICK_OFF && steps < 100) {
+        mGameControl->Update(0.02f);
+        ++steps;
+    }
+    // The game state counts first; the referee kicks off once its timer exceeds 1.0.
+    EXPECT_EQ(steps, 51);
+}
+
+TEST_F(RuleTimingTest, KickInStartsOnlyWithATouchAfterTheModeChange) {
+    ExpectErrorLine("ERROR: (SoccerRuleAspect) Set Playmode to playon");
+    AddAgent(1, TI_LEFT, salt::Vector3f(-5, 0, 0.1f));
+    mGameState->SetPlayMode(PM_PLAY_ON);
+    mGameControl->Update(0.02f);
+    mReferee->mFreeKickPos = salt::Vector3f(2, 10, 0.04f);
+    mGameState->SetPlayMode(PM_KICK_IN_LEFT);
+    Touch(1);  // at the very moment of the change
+    for (int i = 0; i < 60; ++i) mGameControl->Update(0.02f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_KICK_IN_LEFT);
+    EXPECT_EQ(mBallBody->GetPosition(), salt::Vector3f(2, 10, 0.04f));
+    mBallBody->SetPosition(salt::Vector3f(2, 9.5f, 0.04f));
+    Touch(1);
+    mGameControl->Update(0.02f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+    // In a kick-in the ball is not put back in the step that starts play on.
+    EXPECT_NEAR(mBallBody->GetPosition().y(), 9.5f, 1e-5f);
+}
+
+TEST_F(RuleTimingTest, TouchDuringThePauseStartsPlayRightAfterIt) {
+    ExpectErrorLine("Set Playmode to playon");
+    AddAgent(1, TI_LEFT, salt::Vector3f(-5, 0, 0.1f));
+    mGameState->SetPlayMode(PM_PLAY_ON);
+    mGameControl->Update(0.02f);
+    mGameState->SetPlayMode(PM_KICK_IN_RIGHT);
+    mGameControl->Update(0.02f);
+    Touch(1);
+    int steps = 1;
+    while (mGameState->GetPlayMode() == PM_KICK_IN_RIGHT && steps < 100) {
+        mGameControl->Update(0.02f);
+        ++steps;
+    }
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+    EXPECT_GE(steps, 50);
+    EXPECT_LE(steps, 51);
+}
+
+TEST_F(RuleTimingTest, FreeKickSpotLeavesThePenaltyAreaAndTheBallIsHeldThere) {
+    ExpectErrorLine("no agent collided yet");
+    ExpectErrorLine("Set Playmode to playon");
+    UseSmallField();
+    AddAgent(1, TI_LEFT, salt::Vector3f(-5, 0, 0.1f));
+    mGameState->SetPlayMode(PM_PLAY_ON);
+    mGameControl->Update(0.02f);
+    mReferee->mFreeKickPos = salt::Vector3f(-8.5f, -1, 0.04f);
+    mGameState->SetPlayMode(PM_FREE_KICK_LEFT);
+    for (int i = 0; i < 55; ++i) mGameControl->Update(0.02f);
+    EXPECT_EQ(mReferee->mFreeKickPos, salt::Vector3f(-7.2f, -3, 0.04f));
+    EXPECT_EQ(mBallBody->GetPosition(), salt::Vector3f(-7.2f, -3, 0.04f));
+    mBallBody->SetPosition(salt::Vector3f(-6, -3, 0.04f));
+    Touch(1);
+    mGameControl->Update(0.02f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+    // Unlike a kick-in, a free kick puts the ball back also in the step that starts play on.
+    EXPECT_EQ(mBallBody->GetPosition(), salt::Vector3f(-7.2f, -3, 0.04f));
+}
+
+TEST_F(RuleTimingTest, WithoutDropBallTimeAnUnplayedKickOffWaitsForTheHalf) {
+    mReferee->mDropBallTime = 0.0f;
+    AddAgent(1, TI_LEFT, salt::Vector3f(-5, 0, 0.1f));
+    mGameState->KickOff(TI_LEFT);
+    for (int i = 0; i < 50 * 20; ++i) mGameControl->Update(0.02f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_KICK_OFF_LEFT);
+    mReferee->mDropBallTime = 15.0f;
+    mGameControl->Update(0.02f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+}
+
+}  // namespace
+}  // namespace korvanti_test
