@@ -14,7 +14,8 @@ public:
     GCValue(bool b) : mType(eBool), mBool(b) {}
     GCValue(int i) : mType(eInt), mInt(i) {}
     GCValue(float f) : mType(eFloat), mFloat(f) {}
-    GCValue(double d) : mType(eFloat), mFloat(static_cast<float>(d)) {}
+    /** A double beyond the float range becomes the infinity of its sign. */
+    GCValue(double d);
     GCValue(const std::string& s) : mType(eString), mString(s) {}
     GCValue(const char* s) : mType(eString), mString(s) {}
 
@@ -27,6 +28,8 @@ public:
     bool GetInt(int& out) const;
     bool GetFloat(float& out) const;
     bool GetString(std::string& out) const;
+    /** The text; empty for a value of another type. */
+    const std::string& String() const { return mString; }
 
 private:
     EType mType = eNil;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace zeitgeist {
@@ -146,6 +147,8 @@ bool ParameterList::GetValue(const TIterator& it, std::string& value) const {
 bool ParameterList::GetValue(const TIterator& it, float& value) const {
     double d = 0.0;
     if (it == mList.end() || !ReadDouble(*it, d)) return false;
+    // A number beyond the float range has no float value: narrowing it would be undefined.
+    if (std::fabs(d) > std::numeric_limits<float>::max() && !std::isinf(d)) return false;
     value = static_cast<float>(d);
     return true;
 }

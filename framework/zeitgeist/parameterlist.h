@@ -60,7 +60,7 @@ public:
     inline Value& operator[](size_t i);
 
     /** Reads the value at `it` without advancing. False (target untouched) at end() or when
-        the value does not convert. */
+        the value does not convert (a float refuses numbers beyond the float range). */
     bool GetValue(const TIterator& it, std::string& value) const;
     bool GetValue(const TIterator& it, float& value) const;
     bool GetValue(const TIterator& it, double& value) const;

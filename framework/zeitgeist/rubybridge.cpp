@@ -7,7 +7,8 @@
 //                         class, with Integer, Float, true, false, String and Array arguments
 //
 // Ruby leaves a C function by longjmp when it raises, which would skip C++ destructors, so every
-// function below does its C++ work in a closed scope and raises only after that scope has ended.
+// function below does its C++ work in a closed scope and raises only after that scope has ended;
+// inside the scope, Ruby calls that may raise (allocations included) run under rb_protect.
 
 #include <exception>
 
@@ -40,13 +41,10 @@ const rb_data_type_t kRefType = {"Zeitgeist::Ref",
                                  nullptr,
                                  RUBY_TYPED_FREE_IMMEDIATELY};
 
-VALUE Wrap(const boost::shared_ptr<Object>& object) {
-    if (!object) return Qnil;
-    return TypedData_Wrap_Struct(gRefClass, &kRefType, new RefData{object});
-}
-
-// The failure of a scope body: the Ruby exception class and its message.
+// The failure of a scope body: a Ruby error already raised (its rb_protect state), or the Ruby
+// exception class and message of one to raise.
 struct Failure {
+    int state = 0;
     VALUE errorClass = Qnil;
     std::string message;
 
@@ -54,14 +52,40 @@ struct Failure {
         errorClass = cls;
         message = text;
     }
+    bool Failed() const { return state != 0 || !NIL_P(errorClass); }
 };
 
-// Runs body (VALUE(Failure&)) with C++ exceptions turned into a failure; the message comes back
-// as a Ruby string so that no C++ object outlives this call.
+// Runs call (VALUE()) under rb_protect from inside a scope; a raise is kept in failure, to be
+// raised again once the scope has ended. Nothing runs after a failure.
 template <class F>
-VALUE RunScope(F& body, VALUE& errorClass, VALUE& message) {
+VALUE Protected(Failure& failure, F call) {
+    if (failure.Failed()) return Qnil;
+    int state = 0;
+    const VALUE result = rb_protect([](VALUE f) -> VALUE { return (*reinterpret_cast<F*>(f))(); },
+                                    reinterpret_cast<VALUE>(&call), &state);
+    failure.state = state;
+    return state == 0 ? result : Qnil;
+}
+
+VALUE Wrap(Failure& failure, const boost::shared_ptr<Object>& object) {
+    if (!object) return Qnil;
+    // The Ruby object first: allocating it may raise, and must not leave the node's data behind.
+    const VALUE ref =
+        Protected(failure, [] { return TypedData_Wrap_Struct(gRefClass, &kRefType, nullptr); });
+    if (!NIL_P(ref)) RTYPEDDATA_DATA(ref) = new RefData{object};
+    return ref;
+}
+
+VALUE NewString(Failure& failure, const std::string& text) {
+    return Protected(
+        failure, [&text] { return rb_utf8_str_new(text.data(), static_cast<long>(text.size())); });
+}
+
+// Runs body (VALUE(Failure&)) with C++ exceptions turned into a failure. Only Ruby values leave
+// this call, so that no C++ object is alive when the caller raises.
+template <class F>
+void RunScope(F& body, VALUE& result, int& state, VALUE& errorClass, VALUE& message) {
     Failure failure;
-    VALUE result = Qnil;
     try {
         result = body(failure);
     } catch (const std::exception& e) {
@@ -69,17 +93,23 @@ VALUE RunScope(F& body, VALUE& errorClass, VALUE& message) {
     } catch (...) {
         failure.Set(rb_eRuntimeError, "unknown C++ exception");
     }
-    if (NIL_P(failure.errorClass)) return result;
-    errorClass = failure.errorClass;
-    message = rb_utf8_str_new(failure.message.data(), static_cast<long>(failure.message.size()));
-    return Qnil;
+    if (failure.state == 0 && !NIL_P(failure.errorClass)) {
+        const VALUE cls = failure.errorClass;
+        failure.errorClass = Qnil;
+        message = NewString(failure, failure.message);
+        if (failure.state == 0) errorClass = cls;
+    }
+    state = failure.state;
 }
 
 template <class F>
 VALUE Guarded(F body) {
+    VALUE result = Qnil;
+    int state = 0;
     VALUE errorClass = Qnil;
     VALUE message = Qnil;
-    const VALUE result = RunScope(body, errorClass, message);
+    RunScope(body, result, state, errorClass, message);
+    if (state != 0) rb_jump_tag(state);
     if (!NIL_P(errorClass)) rb_exc_raise(rb_exc_new_str(errorClass, message));
     return result;
 }
@@ -97,7 +127,7 @@ VALUE RbNew(VALUE, VALUE className, VALUE path) {
     return Guarded([=](Failure& failure) -> VALUE {
         boost::shared_ptr<Core> core = ActiveCore(failure);
         if (!core) return Qnil;
-        return Wrap(core->CreateNode(ToString(className), ToString(path)));
+        return Wrap(failure, core->CreateNode(ToString(className), ToString(path)));
     });
 }
 
@@ -106,7 +136,7 @@ VALUE RbGet(VALUE, VALUE path) {
     return Guarded([=](Failure& failure) -> VALUE {
         boost::shared_ptr<Core> core = ActiveCore(failure);
         if (!core) return Qnil;
-        return Wrap(core->Get(ToString(path)));
+        return Wrap(failure, core->Get(ToString(path)));
     });
 }
 
@@ -121,11 +151,14 @@ VALUE RbSetVar(VALUE, VALUE name, VALUE value) {
     Guarded([=](Failure& failure) -> VALUE {
         const std::string key = ToString(name);
         Value stored;
+        const char* problem = nullptr;
         if (!IsVariableName(key)) {
             failure.Set(rb_eArgError, "setVar: '" + key + "' is not of the form Group.Name");
-        } else if (!ToValue(value, false, stored)) {
+        } else if ((problem = ToValue(value, false, stored)) == kNotAValue) {
             failure.Set(rb_eTypeError,
                         "setVar: '" + key + "' takes an Integer, Float, true, false or String");
+        } else if (problem != nullptr) {
+            failure.Set(rb_eTypeError, "setVar: the value of '" + key + "' " + problem);
         } else if (Active() == nullptr) {
             failure.Set(rb_eRuntimeError, "no script server is running this script");
         } else {
@@ -138,9 +171,9 @@ VALUE RbSetVar(VALUE, VALUE name, VALUE value) {
 
 VALUE RbGetVar(VALUE, VALUE name) {
     Check_Type(name, T_STRING);
-    return Guarded([=](Failure&) -> VALUE {
+    return Guarded([=](Failure& failure) -> VALUE {
         const Value* value = Active() ? Active()->FindVariable(ToString(name)) : nullptr;
-        return value ? FromValue(*value) : Qnil;
+        return value ? Protected(failure, [value] { return FromValue(*value); }) : Qnil;
     });
 }
 
@@ -162,15 +195,14 @@ VALUE RefMethodMissing(int argc, VALUE* argv, VALUE self) {
         ParameterList in;
         for (int i = 1; i < argc; ++i) {
             Value arg;
-            if (!ToValue(argv[i], true, arg)) {
+            if (const char* problem = ToValue(argv[i], true, arg)) {
                 failure.Set(rb_eTypeError,
-                            "argument " + std::to_string(i) + " of '" + function +
-                                "' is no Integer, Float, true, false, String or Array");
+                            "argument " + std::to_string(i) + " of '" + function + "' " + problem);
                 return Qnil;
             }
             in.AddValue(std::move(arg));
         }
-        boost::shared_ptr<Object> object = data->object.lock();
+        boost::shared_ptr<Object> object = data ? data->object.lock() : nullptr;
         if (!object) {
             failure.Set(rb_eRuntimeError, "'" + function + "' called on a node that is gone");
             return Qnil;
@@ -185,17 +217,17 @@ VALUE RefMethodMissing(int argc, VALUE* argv, VALUE self) {
                                                     : std::string(" (no class)")));
             return Qnil;
         }
-        return FromGCValue(out);
+        return Protected(failure, [&out] { return FromGCValue(out); });
     });
 }
 
 VALUE RefToS(VALUE self) {
     const RefData* data = static_cast<const RefData*>(rb_check_typeddata(self, &kRefType));
-    return Guarded([=](Failure&) -> VALUE {
-        boost::shared_ptr<Leaf> leaf = boost::dynamic_pointer_cast<Leaf>(data->object.lock());
-        const std::string text =
-            "#<Zeitgeist::Ref " + (leaf ? leaf->GetFullPath() : "(gone)") + ">";
-        return rb_utf8_str_new(text.data(), static_cast<long>(text.size()));
+    return Guarded([=](Failure& failure) -> VALUE {
+        boost::shared_ptr<Leaf> leaf =
+            data ? boost::dynamic_pointer_cast<Leaf>(data->object.lock()) : nullptr;
+        return NewString(failure,
+                         "#<Zeitgeist::Ref " + (leaf ? leaf->GetFullPath() : "(gone)") + ">");
     });
 }
 

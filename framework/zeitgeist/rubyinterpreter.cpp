@@ -1,7 +1,9 @@
 #include "zeitgeist/rubyinterpreter.h"
 
 #include <climits>
+#include <cmath>
 #include <csignal>
+#include <limits>
 
 #include "zeitgeist/parameterlist.h"
 
@@ -16,16 +18,35 @@ ScriptServer* gActive = nullptr;
 // belongs to the application, SIGTERM must still end the process).
 const int kKeptSignals[] = {SIGINT, SIGHUP, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE};
 
+// Arrays nested deeper than this are refused: the conversion recurses once per level.
+const int kMaxListDepth = 64;
+
 struct EvalArgs {
-    VALUE code;
-    VALUE fileName;
+    const std::string* code;
+    const std::string* fileName;
+    GCValue* result;
 };
 
+// Everything that may raise, the conversion of the result included, runs under rb_protect.
 VALUE DoEval(VALUE data) {
     const EvalArgs* args = reinterpret_cast<const EvalArgs*>(data);
+    // Ruby's own INT handling while the script runs: Ctrl-C raises Interrupt in a script that
+    // loops, and an INT trap of an earlier script is gone.
+    rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("INT"),
+               rb_str_new_cstr("DEFAULT"));
+    const VALUE code = rb_utf8_str_new(args->code->data(), static_cast<long>(args->code->size()));
+    const VALUE fileName =
+        rb_utf8_str_new(args->fileName->data(), static_cast<long>(args->fileName->size()));
     const VALUE binding = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
-    return rb_funcall(rb_mKernel, rb_intern("eval"), 4, args->code, binding, args->fileName,
-                      INT2FIX(1));
+    const VALUE value =
+        rb_funcall(rb_mKernel, rb_intern("eval"), 4, code, binding, fileName, INT2FIX(1));
+    *args->result = ToGCValue(value);
+    return Qnil;
+}
+
+VALUE DoDefineBridge(VALUE) {
+    DefineBridge();
+    return Qnil;
 }
 
 VALUE DescribeError(VALUE err) {
@@ -63,22 +84,30 @@ void EnsureStarted() {
     for (size_t i = 0; i < sizeof(kKeptSignals) / sizeof(kKeptSignals[0]); ++i)
         sigaction(kKeptSignals[i], &saved[i], nullptr);
 
-    DefineBridge();
+    int state = 0;
+    rb_protect(DoDefineBridge, Qnil, &state);
+    if (state != 0) rb_set_errinfo(Qnil);
 }
 
 bool Eval(const std::string& code, const std::string& fileName, GCValue& result,
           std::string& error) {
     EnsureStarted();
-    EvalArgs args{rb_utf8_str_new(code.data(), static_cast<long>(code.size())),
-                  rb_utf8_str_new(fileName.data(), static_cast<long>(fileName.size()))};
+    // The process's SIGINT disposition is Ruby's only while the script runs.
+    struct sigaction outerSigInt;
+    sigaction(SIGINT, nullptr, &outerSigInt);
+    GCValue value;
+    EvalArgs args{&code, &fileName, &value};
     int state = 0;
-    const VALUE value = rb_protect(DoEval, reinterpret_cast<VALUE>(&args), &state);
+    rb_protect(DoEval, reinterpret_cast<VALUE>(&args), &state);
+    sigaction(SIGINT, &outerSigInt, nullptr);
     if (state == 0) {
-        result = ToGCValue(value);
+        result = value;
         return true;
     }
     const VALUE err = rb_errinfo();
     rb_set_errinfo(Qnil);
+    // A Ctrl-C that ended the script is the process's to act on, as if no script had run.
+    if (!NIL_P(err) && rb_obj_is_kind_of(err, rb_eInterrupt) == Qtrue) raise(SIGINT);
     const VALUE text = NIL_P(err) ? Qnil : rb_protect(DescribeError, err, &state);
     if (NIL_P(err) || state != 0 || !RB_TYPE_P(text, T_STRING)) {
         rb_set_errinfo(Qnil);
@@ -103,37 +132,60 @@ ScriptServer* Active() {
     return gActive;
 }
 
-bool ToValue(VALUE value, bool lists, Value& out) {
+const char* const kNotAValue = "is no Integer, Float, true, false, String or Array";
+
+namespace {
+
+// A Float beyond the float range has no float value: narrowing it would be undefined.
+bool FitsFloat(double d) {
+    return !(std::fabs(d) > std::numeric_limits<float>::max()) || std::isinf(d);
+}
+
+// ancestors[0..depth) are the Arrays that hold value, outermost first.
+const char* ToValueAt(VALUE value, bool lists, Value& out, VALUE* ancestors, int depth) {
     if (RB_FIXNUM_P(value)) {
         const long l = FIX2LONG(value);
-        if (l < INT_MIN || l > INT_MAX) return false;
+        if (l < INT_MIN || l > INT_MAX) return kNotAValue;
         out = static_cast<int>(l);
-        return true;
+        return nullptr;
     }
     if (RB_FLOAT_TYPE_P(value)) {
-        out = static_cast<float>(RFLOAT_VALUE(value));
-        return true;
+        const double d = RFLOAT_VALUE(value);
+        if (!FitsFloat(d)) return "is a Float beyond the float range";
+        out = static_cast<float>(d);
+        return nullptr;
     }
     if (value == Qtrue || value == Qfalse) {
         out = value == Qtrue;
-        return true;
+        return nullptr;
     }
     if (RB_TYPE_P(value, T_SYMBOL)) value = rb_sym2str(value);
     if (RB_TYPE_P(value, T_STRING)) {
         out = ToString(value);
-        return true;
+        return nullptr;
     }
-    if (lists && RB_TYPE_P(value, T_ARRAY)) {
-        ParameterList list;
-        for (long i = 0; i < RARRAY_LEN(value); ++i) {
-            Value item;
-            if (!ToValue(RARRAY_AREF(value, i), true, item)) return false;
-            list.AddValue(std::move(item));
-        }
-        out = std::move(list);
-        return true;
+    if (!lists || !RB_TYPE_P(value, T_ARRAY)) return kNotAValue;
+    for (int i = 0; i < depth; ++i) {
+        if (ancestors[i] == value) return "is an Array that holds itself";
     }
-    return false;
+    if (depth == kMaxListDepth) return "nests Arrays deeper than 64 levels";
+    ancestors[depth] = value;
+    ParameterList list;
+    for (long i = 0; i < RARRAY_LEN(value); ++i) {
+        Value item;
+        const char* problem = ToValueAt(RARRAY_AREF(value, i), true, item, ancestors, depth + 1);
+        if (problem != nullptr) return problem;
+        list.AddValue(std::move(item));
+    }
+    out = std::move(list);
+    return nullptr;
+}
+
+}  // namespace
+
+const char* ToValue(VALUE value, bool lists, Value& out) {
+    VALUE ancestors[kMaxListDepth];
+    return ToValueAt(value, lists, out, ancestors, 0);
 }
 
 VALUE FromValue(const Value& value) {
@@ -160,9 +212,9 @@ GCValue ToGCValue(VALUE value) {
 }
 
 VALUE FromGCValue(const GCValue& value) {
+    // No local with a destructor: the allocations below may raise.
     bool b = false;
     int i = 0;
-    std::string s;
     switch (value.GetType()) {
         case GCValue::eBool:
             value.GetBool(b);
@@ -175,9 +227,10 @@ VALUE FromGCValue(const GCValue& value) {
             value.GetFloat(f);
             return DBL2NUM(f);
         }
-        case GCValue::eString:
-            value.GetString(s);
+        case GCValue::eString: {
+            const std::string& s = value.String();
             return rb_utf8_str_new(s.data(), static_cast<long>(s.size()));
+        }
         case GCValue::eNil:
             break;
     }

@@ -46,13 +46,19 @@ ScriptServer* Active();
 /** The bytes of a Ruby String. */
 std::string ToString(VALUE str);
 
-/** Ruby to framework value without raising: Integer (int range), Float, true/false, String and
-    Symbol always; an Array as a nested ParameterList when lists is set. False for anything else. */
-bool ToValue(VALUE value, bool lists, Value& out);
+/** What ToValue says of a value of a type it does not take, or of an Integer beyond the int
+    range. */
+extern const char* const kNotAValue;
+/** Ruby to framework value without raising: Integer (int range), Float (float range or
+    infinite), true/false, String and Symbol always; an Array as a nested ParameterList when
+    lists is set, unless it holds itself or nests Arrays deeper than 64 levels. Null on success,
+    else why the value was refused ("is ..."). */
+const char* ToValue(VALUE value, bool lists, Value& out);
 /** The framework value as Ruby value; a type other than int, float, bool or text gives nil. */
 VALUE FromValue(const Value& value);
 /** Ruby to GCValue: Integer (float when outside the int range), Float, true/false, String and
-    Symbol; anything else is nil. */
+    Symbol; anything else is nil. A number beyond the float range becomes an infinity. May run
+    Ruby code (the warning of a huge Integer), so it runs protected. */
 GCValue ToGCValue(VALUE value);
 VALUE FromGCValue(const GCValue& value);
 

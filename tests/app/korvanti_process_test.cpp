@@ -42,11 +42,12 @@ std::vector<std::string> Perceptions() {
 
 class KorvantiProcessTest : public ::testing::Test {
 protected:
-    void StartAgent(float thinkingTimeMs = 0.0f, std::vector<std::string> args = {}) {
+    void StartAgent(float thinkingTimeMs = 0.0f, std::vector<std::string> args = {},
+                    const std::string& scriptEnd = "") {
         ASSERT_EQ(perceptions.size(), 8u)
             << "no recorded session in " << korvanti_test::TestDataDir();
         agent = std::make_unique<KorvantiProcess>(
-            KorvantiProcess::Script(server.Port(), thinkingTimeMs));
+            KorvantiProcess::Script(server.Port(), thinkingTimeMs) + scriptEnd);
         agent->Start(args);
         ASSERT_TRUE(server.Accept(kStartTimeout)) << "the agent did not connect";
         const auto scene = server.ReadFrame(kReplyTimeout);
@@ -149,6 +150,27 @@ TEST_F(KorvantiProcessTest, CtrlCWhileWaitingForAFrameEndsTheRunCleanly) {
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(CountOf(result.err, "(GetMessage) ERROR: "), 0) << result.err;
+}
+
+TEST_F(KorvantiProcessTest, CtrlCStillEndsTheRunAfterAStartUpScriptTrappedIt) {
+    StartAgent(0.0f, {}, "trap('INT') { }\n");
+    std::this_thread::sleep_for(200ms);
+    agent->Signal(SIGINT);
+    const ProcessResult result = agent->Wait(kExitTimeout);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+TEST_F(KorvantiProcessTest, CtrlCEndsAStartUpScriptThatLoops) {
+    agent =
+        std::make_unique<KorvantiProcess>(KorvantiProcess::Script(server.Port()) + "loop { }\n");
+    agent->Start({});
+    std::this_thread::sleep_for(500ms);
+    agent->Signal(SIGINT);
+    const ProcessResult result = agent->Wait(kExitTimeout);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(CountOf(result.err, "Interrupt"), 1) << result.err;
 }
 
 TEST_F(KorvantiProcessTest, CtrlCInsideAFrameFinishesItFirst) {

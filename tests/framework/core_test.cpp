@@ -1,10 +1,11 @@
+#include "zeitgeist/core.h"
+
 #include <gtest/gtest.h>
 
 #include "oxygen/predicate.h"
 #include "salt/matrix.h"
 #include "support/logcapture.h"
 #include "zeitgeist/cachedpath.h"
-#include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 #include "zeitgeist/parameterlist.h"
 
@@ -42,7 +43,9 @@ FUNCTION(Probe, setValue) {
     return true;
 }
 
-FUNCTION(Probe, getValue) { return obj->value; }
+FUNCTION(Probe, getValue) {
+    return obj->value;
+}
 
 void CLASS(Probe)::DefineClass() {
     AddBaseClass("zeitgeist/Node");
@@ -50,11 +53,15 @@ void CLASS(Probe)::DefineClass() {
     DEFINE_FUNCTION(Probe, getValue);
 }
 
-void CLASS(DerivedProbe)::DefineClass() { AddBaseClass("test/Probe"); }
+void CLASS(DerivedProbe)::DefineClass() {
+    AddBaseClass("test/Probe");
+}
 
 class AbstractThing : public Leaf {};
 DECLARE_ABSTRACTCLASS(AbstractThing)
-void CLASS(AbstractThing)::DefineClass() { AddBaseClass("zeitgeist/Leaf"); }
+void CLASS(AbstractThing)::DefineClass() {
+    AddBaseClass("zeitgeist/Leaf");
+}
 
 class CoreTest : public CoreFixture {
 protected:
@@ -66,10 +73,9 @@ protected:
     }
 };
 
-
 TEST_F(CoreTest, CreateNodeMakesMissingDirectoriesAndLinksAtOnce) {
-    boost::shared_ptr<Probe> p =
-        boost::dynamic_pointer_cast<Probe>(mCore->CreateNode("test/Probe", "/sys/server/korvan1/probe"));
+    boost::shared_ptr<Probe> p = boost::dynamic_pointer_cast<Probe>(
+        mCore->CreateNode("test/Probe", "/sys/server/korvan1/probe"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->links, 1);
     EXPECT_TRUE(p->sawParent);
@@ -130,8 +136,10 @@ TEST_F(CoreTest, EveryNodeCanBeRenamedByScriptToANameWithoutSlash) {
 }
 
 TEST_F(CoreTest, ShutdownUnlinksEveryNodeOnce) {
-    boost::shared_ptr<Probe> a = boost::dynamic_pointer_cast<Probe>(mCore->CreateNode("test/Probe", "/a"));
-    boost::shared_ptr<Probe> b = boost::dynamic_pointer_cast<Probe>(mCore->CreateNode("test/Probe", "/a/b"));
+    boost::shared_ptr<Probe> a =
+        boost::dynamic_pointer_cast<Probe>(mCore->CreateNode("test/Probe", "/a"));
+    boost::shared_ptr<Probe> b =
+        boost::dynamic_pointer_cast<Probe>(mCore->CreateNode("test/Probe", "/a/b"));
     mCore->Shutdown();
     EXPECT_EQ(a->unlinks, 1);
     EXPECT_EQ(b->unlinks, 1);
@@ -182,6 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{zeitgeist::Value(std::string("nan")), false, 0, false, 0.0f},
                       ConversionCase{zeitgeist::Value(std::string("inf")), false, 0, false, 0.0f},
                       ConversionCase{zeitgeist::Value(std::string("1e30")), false, 0, true, 1e30f},
+                      // Beyond the float range: no float holds them.
+                      ConversionCase{zeitgeist::Value(std::string("1e39")), false, 0, false, 0.0f},
+                      ConversionCase{zeitgeist::Value(-1e300), false, 0, false, 0.0f},
                       // Leading numbers strtod reads beyond plain decimals.
                       ConversionCase{zeitgeist::Value(std::string(" +7.5x")), true, 7, true, 7.5f},
                       ConversionCase{zeitgeist::Value(std::string("0x10")), true, 16, true, 16.0f},
@@ -264,7 +275,8 @@ TEST(LogServerTest, LinesGoToTheStreamsOfTheirPriority) {
 }
 
 TEST(MatrixTest, ColumnMajorWithTranslationInTwelveToFourteen) {
-    salt::Matrix m = salt::Matrix::Translate(salt::Vector3f(1, 2, 3)) * salt::Matrix::RotZ(1.5707963f);
+    salt::Matrix m =
+        salt::Matrix::Translate(salt::Vector3f(1, 2, 3)) * salt::Matrix::RotZ(1.5707963f);
     EXPECT_FLOAT_EQ(m(12), 1.0f);
     EXPECT_FLOAT_EQ(m(14), 3.0f);
     EXPECT_FLOAT_EQ(m.El(1, 0), 1.0f);

@@ -1,8 +1,13 @@
 #include "zeitgeist/scriptserver.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <chrono>
+#include <csignal>
+#include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "support/logcapture.h"
 #include "tempdir.h"
@@ -359,6 +364,104 @@ TEST_F(ScriptServerTest, ScriptFunctionErrorsBecomeRubyErrors) {
     EXPECT_TRUE(
         Eval("begin; get('/c').nope; rescue NoMethodError; setVar('Test.Rescued', 1); end"));
     EXPECT_EQ(Var("Test.Rescued", 0), 1);
+}
+
+// Values handed to C++ whose conversion must stop with a Ruby error instead of overflowing the
+// stack or narrowing a double that no float holds.
+struct RefusedArgument {
+    const char* name;
+    const char* code;  // defines v
+    const char* errorPiece;
+};
+
+class RefusedArgumentTest : public ScriptServerTest,
+                            public ::testing::WithParamInterface<RefusedArgument> {};
+
+TEST_P(RefusedArgumentTest, RaisesATypeErrorTheScriptCanRescue) {
+    ASSERT_TRUE(Eval(std::string(GetParam().code) +
+                     "\nbegin\n  new('test/Counter', '/c').describe(v)\n"
+                     "rescue TypeError => e\n  setVar('Test.Error', e.message)\nend"));
+    EXPECT_NE(Var("Test.Error", std::string()).find(GetParam().errorPiece), std::string::npos)
+        << Var("Test.Error", std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedArgumentTest,
+    ::testing::Values(
+        RefusedArgument{"OneLevelTooDeep", "v = 1; 65.times { v = [v] }", "deeper than 64"},
+        RefusedArgument{"VeryDeep", "v = 1; 300000.times { v = [v] }", "deeper than 64"},
+        RefusedArgument{"HoldsItself", "v = [1]; v << v", "holds itself"},
+        RefusedArgument{"HoldsItselfFurtherDown", "v = [[1]]; v[0] << v", "holds itself"},
+        RefusedArgument{"BeyondTheFloatRange", "v = 1e300", "beyond the float range"}),
+    [](const ::testing::TestParamInfo<RefusedArgument>& info) { return info.param.name; });
+
+TEST_F(ScriptServerTest, ArraysUpToTheDepthBoundAndSharedOnesAreTaken) {
+    ASSERT_TRUE(
+        Eval("v = 1; 64.times { v = [v] }\nshared = [2]\n"
+             "setVar('Test.Args', new('test/Counter', '/c').describe(v, [shared, shared], "
+             "3.4e38, Float::INFINITY))"));
+    EXPECT_EQ(Var("Test.Args", std::string()), "l:1 l:2 f:3.4e+38 f:inf");
+}
+
+TEST_F(ScriptServerTest, AVariableBeyondTheFloatRangeIsRefused) {
+    ExpectErrorLine("Ruby error");
+    ExpectErrorLine("beyond the float range");
+    ASSERT_TRUE(Eval("setVar('Agent.ThinkingTime', 20.0)"));
+    EXPECT_FALSE(Eval("setVar('Agent.ThinkingTime', 1e300)"));
+    EXPECT_FLOAT_EQ(Var("Agent.ThinkingTime", 0.0f), 20.0f);
+}
+
+TEST_F(ScriptServerTest, AResultWhoseConversionRaisesIsAFailedEval) {
+    // A huge Integer warns through Ruby while it is converted; here the warning raises.
+    ExpectErrorLine("(ScriptServer) ERROR: Ruby error in '(eval)'");
+    ExpectErrorLine("warned");
+    GCValue result(7);
+    EXPECT_FALSE(
+        mScript->Eval("$VERBOSE = true\ndef Warning.warn(*) = raise('warned')\n10**400", result));
+    ASSERT_TRUE(Eval("$VERBOSE = false\nclass << Warning; remove_method :warn; end"));
+    int i = 0;
+    EXPECT_TRUE(result.GetInt(i));
+    EXPECT_EQ(i, 7);
+    EXPECT_TRUE(mScript->Eval("10**400", result));
+    float f = 0.0f;
+    EXPECT_TRUE(result.GetFloat(f));
+    EXPECT_EQ(f, std::numeric_limits<float>::infinity());
+}
+
+volatile std::sig_atomic_t gSigInts = 0;
+
+extern "C" void CountSigInt(int) {
+    gSigInts = gSigInts + 1;
+}
+
+// Ctrl-C belongs to the program: it ends a looping script and reaches the program's own handler,
+// and a script's INT trap ends with the script.
+TEST_F(ScriptServerTest, CtrlCEndsALoopingScriptAndStaysTheProgramsAfterATrap) {
+    ExpectErrorLine("Ruby error");
+    ExpectErrorLine("Interrupt");
+    struct sigaction count {};
+    count.sa_handler = CountSigInt;
+    sigemptyset(&count.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGINT, &count, &previous), 0);
+    gSigInts = 0;
+
+    const pthread_t main = pthread_self();
+    std::thread ctrlC([main] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pthread_kill(main, SIGINT);
+    });
+    EXPECT_FALSE(Eval("loop { }"));
+    ctrlC.join();
+    EXPECT_EQ(gSigInts, 1);
+
+    ASSERT_TRUE(Eval("trap('INT') { setVar('Test.Trapped', 1) }"));
+    pthread_kill(main, SIGINT);
+    EXPECT_EQ(gSigInts, 2);
+    EXPECT_TRUE(Eval("setVar('Test.After', 1)"));
+    EXPECT_EQ(Var("Test.Trapped", 0), 0);
+    EXPECT_EQ(Var("Test.After", 0), 1);
+    sigaction(SIGINT, &previous, nullptr);
 }
 
 TEST_F(ScriptServerTest, AReferenceToARemovedNodeFailsCleanly) {
