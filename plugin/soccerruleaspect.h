@@ -8,7 +8,8 @@
 
 namespace oxygen {
 class Body;
-}
+class Transform;
+}  // namespace oxygen
 
 class BallStateAspect;
 class GameStateAspect;

@@ -1,6 +1,8 @@
 // The referee's parameters, field areas, partners and per-step dispatch.
 #include <gtest/gtest.h>
 
+#include "oxygen/gamecontrolserver.h"
+#include "oxygen/physics/body.h"
 #include "plugin/ballstateaspect.h"
 #include "plugin/gamestateaspect.h"
 #include "soccerfixture.h"
