@@ -4,13 +4,21 @@
 #include "plugin/agentstate.h"
 #include "plugin/ball.h"
 #include "plugin/ballstateaspect.h"
+#include "plugin/collisionperceptor.h"
+#include "plugin/forceresistanceperceptor.h"
 #include "plugin/gamestateaspect.h"
 #include "plugin/gamestateitem.h"
+#include "plugin/gyrorateperceptor.h"
+#include "plugin/jointeffectors.h"
+#include "plugin/jointperceptors.h"
 #include "plugin/objectstate.h"
+#include "plugin/perceptorhandler.h"
 #include "plugin/rubysceneimporter.h"
 #include "plugin/soccercontrolaspect.h"
 #include "plugin/soccernode.h"
 #include "plugin/soccerruleaspect.h"
+#include "plugin/timeperceptor.h"
+#include "plugin/touchperceptorhandler.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/zeitgeist.h"
 
@@ -30,6 +38,19 @@ Plugin::Plugin(zeitgeist::Zeitgeist& zg) : Plugin(*zg.GetCore()) {}
 Plugin::Plugin(zeitgeist::Core& core) {
     RegisterAtRoot<CLASS(SexpParser)>(core);
     RegisterAtRoot<CLASS(RubySceneImporter)>(core);
+    RegisterAtRoot<CLASS(CollisionPerceptor)>(core);
+    RegisterAtRoot<CLASS(PerceptorHandler)>(core);
+    RegisterAtRoot<CLASS(TouchPerceptor)>(core);
+    RegisterAtRoot<CLASS(TouchPerceptorHandler)>(core);
+    RegisterAtRoot<CLASS(ForceResistancePerceptor)>(core);
+    RegisterAtRoot<CLASS(GyroRatePerceptor)>(core);
+    RegisterAtRoot<CLASS(Hinge2Effector)>(core);
+    RegisterAtRoot<CLASS(Hinge2Perceptor)>(core);
+    RegisterAtRoot<CLASS(TimePerceptor)>(core);
+    RegisterAtRoot<CLASS(HingeEffector)>(core);
+    RegisterAtRoot<CLASS(HingePerceptor)>(core);
+    RegisterAtRoot<CLASS(UniversalJointEffector)>(core);
+    RegisterAtRoot<CLASS(UniversalJointPerceptor)>(core);
     RegisterAtRoot<CLASS(AgentState)>(core);
     RegisterAtRoot<CLASS(ObjectState)>(core);
     RegisterAtRoot<CLASS(SoccerNode)>(core);

@@ -48,3 +48,42 @@ TEST(PluginTest, TheSceneReaderComesRightAfterTheParser) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RegisteredClass {
+    const char* name;
+    const char* base;
+};
+
+class PluginClassTest : public ::testing::TestWithParam<RegisteredClass> {};
+
+TEST_P(PluginClassTest, IsAtTheRootWithItsBaseAndMakesInstances) {
+    zeitgeist::Zeitgeist zg("../../");
+    plugin::Plugin registration(zg);
+    const auto core = zg.GetCore();
+    const RegisteredClass& c = GetParam();
+    const auto cls = core->GetClass(c.name);
+    ASSERT_TRUE(cls) << c.name;
+    EXPECT_EQ(cls->GetRegistryName(), c.name);
+    EXPECT_EQ(cls->GetBaseClasses(), std::vector<std::string>{c.base});
+    EXPECT_TRUE(core->New(c.name)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RobotSenses, PluginClassTest,
+    ::testing::Values(RegisteredClass{"CollisionPerceptor", "oxygen/Perceptor"},
+                      RegisteredClass{"PerceptorHandler", "oxygen/CollisionHandler"},
+                      RegisteredClass{"TouchPerceptor", "CollisionPerceptor"},
+                      RegisteredClass{"TouchPerceptorHandler", "oxygen/ContactJointHandler"},
+                      RegisteredClass{"ForceResistancePerceptor", "oxygen/Perceptor"},
+                      RegisteredClass{"GyroRatePerceptor", "oxygen/Perceptor"},
+                      RegisteredClass{"Hinge2Effector", "oxygen/Effector"},
+                      RegisteredClass{"Hinge2Perceptor", "oxygen/Perceptor"},
+                      RegisteredClass{"TimePerceptor", "oxygen/Perceptor"},
+                      RegisteredClass{"HingeEffector", "oxygen/Effector"},
+                      RegisteredClass{"HingePerceptor", "oxygen/Perceptor"},
+                      RegisteredClass{"UniversalJointEffector", "oxygen/Effector"},
+                      RegisteredClass{"UniversalJointPerceptor", "oxygen/Perceptor"}));
+
+}  // namespace
