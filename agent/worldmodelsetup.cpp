@@ -2,7 +2,23 @@
 #include <string>
 
 #include "agent/worldmodel.h"
+#include "app/constants.h"
+#include "oxygen/physics/body.h"
+#include "oxygen/physics/hingejoint.h"
+#include "train/trainserver.h"
+#include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
+
+namespace {
+
+// The hinge's anchor for its first body, in the frame of that body (the moved part), m.
+salt::Vector3f AnchorInMovedPart(const oxygen::HingeJoint& hinge) {
+    const salt::Vector3f world = hinge.GetAnchor(oxygen::Joint::BI_FIRST);
+    const boost::shared_ptr<oxygen::Body> part = hinge.GetBody(oxygen::Joint::BI_FIRST);
+    return part ? part->GetRotation().InverseRotate(world - part->GetPosition()) : world;
+}
+
+}  // namespace
 
 void WorldModel::SetupObjectIdMap() {
     static const char* const kLandmarks[] = {"F1L", "F1R", "F2L", "F2R", "G1L",
@@ -44,11 +60,18 @@ void WorldModel::SetupPlayModeMap() {
 }
 
 void WorldModel::SetupJointAnchorMap() {
-    mJointAnchors.clear();
-    // The training server does not hand out robot parts yet, so there is no scene to measure:
-    // the run goes on exactly as without the measurement, with zero head offsets.
-    GetLog()->Normal() << "(WorldModel) joint anchors not measured: the training server gives "
-                          "no robot parts\n";
+    const boost::shared_ptr<TrainServer> ts =
+        boost::dynamic_pointer_cast<TrainServer>(GetCore()->Get(SERVER_PATH + "/trainserver"));
+    RequirePartner(ts != nullptr, "void WorldModel::SetupJointAnchorMap()", "ts");
+    SetupJointAnchorMap([&ts](int part) { return ts->GetRobotPartPos(part); },
+                        [&ts](int part, salt::Vector3f& anchor, salt::Vector3f& axis) {
+                            const auto hinge = boost::dynamic_pointer_cast<oxygen::HingeJoint>(
+                                ts->GetRobotPartJoint(part));
+                            if (!hinge) return false;
+                            anchor = AnchorInMovedPart(*hinge);
+                            axis = hinge->GetAxis();
+                            return true;
+                        });
 }
 
 void WorldModel::SetupJointAnchorMap(const PartPosFn& partPos, const PartHingeFn& partHinge) {

@@ -1,12 +1,46 @@
 #include "train/trainserver.h"
 
+#include <cmath>
+#include <typeinfo>
+
 #include "app/constants.h"
+#include "oxygen/physics/body.h"
+#include "oxygen/physics/joint.h"
+#include "oxygen/simcontrolnode.h"
 #include "oxygen/simulationserver.h"
+#include "oxygen/transform.h"
 #include "train/trainsystem.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 
+namespace {
+
+const salt::Vector3f kNoBallPos(-1000.0f, -1000.0f, -1000.0f);
+// Degrees to radians in double, as the heading of a placed robot is computed.
+const double kDegToRad = 0.017453292519943295;
+
+// The first direct child of node whose class is exactly oxygen::Body (no derived class).
+boost::shared_ptr<oxygen::Body> GetBodyChild(const zeitgeist::Node& node) {
+    for (const auto& child : node) {
+        if (child && typeid(*child) == typeid(oxygen::Body)) {
+            return boost::static_pointer_cast<oxygen::Body>(child);
+        }
+    }
+    return boost::shared_ptr<oxygen::Body>();
+}
+
+// Puts a body at a world position and rotation, at rest.
+void PlaceAtRest(oxygen::Body& body, const salt::Vector3f& pos, const salt::Matrix& rotation) {
+    body.SetPosition(pos);
+    body.SetVelocity(salt::Vector3f(0, 0, 0));
+    body.SetAngularVelocity(salt::Vector3f(0, 0, 0));
+    body.SetRotation(rotation);
+}
+
+}  // namespace
+
 TrainServer::TrainServer() = default;
+TrainServer::~TrainServer() = default;
 
 void TrainServer::OnLink() {
     zeitgeist::Node::OnLink();
@@ -15,6 +49,7 @@ void TrainServer::OnLink() {
     if (!mSimulationServer) {
         GetLog()->Error() << "(TrainServer) ERROR: SimulationServer not found\n";
     }
+    SetupRobotPartMap();
     mActiveId = "1";
 }
 
@@ -23,11 +58,207 @@ void TrainServer::OnUnlink() {
     mTrainSystem.reset();
 }
 
+void TrainServer::SetupRobotPartMap() {
+    // Ids 8 and 9 are the elbows, the parts moved by the third arm joints.
+    static const char* const kNames[] = {
+        "head",      "neck",   "body",   "lshoulder", "rshoulder", "lupperarm",
+        "rupperarm", "lelbow", "relbow", "llowerarm", "rlowerarm", "lhip1",
+        "rhip1",     "lhip2",  "rhip2",  "lthigh",    "rthigh",    "lshank",
+        "rshank",    "lankle", "rankle", "lfoot",     "rfoot"};
+    mRobotPartNames.clear();
+    for (int id = 1; id <= static_cast<int>(sizeof(kNames) / sizeof(kNames[0])); ++id) {
+        mRobotPartNames[id] = kNames[id - 1];
+    }
+}
+
 void TrainServer::SetActiveId(const std::string& id) {
     if (!id.empty()) {
         mActiveId = id;
     }
 }
+
+// ---------------------------------------------------------------- robot parts
+
+boost::shared_ptr<oxygen::Transform> TrainServer::GetRobotPartTransform(int id) {
+    const auto name = mRobotPartNames.find(id);
+    if (name == mRobotPartNames.end()) {
+        GetLog()->Error() << "(TrainServer) unknown robot part!" << std::endl;
+        return boost::shared_ptr<oxygen::Transform>();
+    }
+    return boost::dynamic_pointer_cast<oxygen::Transform>(
+        GetCore()->Get(SCENE_PATH + "AgentAspect" + mActiveId + "/spacenao/" + name->second));
+}
+
+boost::shared_ptr<oxygen::Joint> TrainServer::GetRobotPartJoint(int id) {
+    const boost::shared_ptr<oxygen::Transform> transform = GetRobotPartTransform(id);
+    if (!transform) {
+        GetLog()->Error() << "(TrainServer) RobotPart Transform get failed!\n";
+        return boost::shared_ptr<oxygen::Joint>();
+    }
+    const auto joint = transform->GetChildSupportingClass<oxygen::Joint>();
+    if (!joint) {
+        GetLog()->Error() << "(TrainServer) RobotPart Joint get failed!\n";
+    }
+    return joint;
+}
+
+boost::shared_ptr<oxygen::Body> TrainServer::GetRobotPartBody(int id) {
+    const boost::shared_ptr<oxygen::Transform> transform = GetRobotPartTransform(id);
+    if (!transform) {
+        GetLog()->Error() << "(TrainServer) RobotPart " << id << " Transform get failed!\n";
+        return boost::shared_ptr<oxygen::Body>();
+    }
+    const boost::shared_ptr<oxygen::Body> body = GetBodyChild(*transform);
+    if (!body) {
+        GetLog()->Error() << "(TrainServer) RobotPart " << id << " Body get failed!\n";
+    }
+    return body;
+}
+
+salt::Vector3f TrainServer::GetRobotPartPos(int id) {
+    const boost::shared_ptr<oxygen::Body> body = GetRobotPartBody(id);
+    if (!body) {
+        GetLog()->Error() << "(TrainServer) Body get failed!\n";
+        return salt::Vector3f(0, 0, 0);
+    }
+    return body->GetPosition();
+}
+
+// ---------------------------------------------------------------- ball
+
+boost::shared_ptr<oxygen::Transform> TrainServer::GetBallTransform() {
+    const auto ball =
+        boost::dynamic_pointer_cast<oxygen::Transform>(GetCore()->Get(SCENE_PATH + "Ball"));
+    if (!ball) {
+        GetLog()->Error() << "(TrainServer) Ball Transform get failed!\n";
+    }
+    return ball;
+}
+
+boost::shared_ptr<oxygen::Body> TrainServer::GetBallBody() {
+    const boost::shared_ptr<oxygen::Transform> ball = GetBallTransform();
+    if (!ball) {
+        return boost::shared_ptr<oxygen::Body>();
+    }
+    const boost::shared_ptr<oxygen::Body> body = GetBodyChild(*ball);
+    if (!body) {
+        GetLog()->Error() << "(TrainServer) Ball Body get failed!\n";
+    }
+    return body;
+}
+
+salt::Vector3f TrainServer::GetBallPos() {
+    const boost::shared_ptr<oxygen::Body> body = GetBallBody();
+    return body ? body->GetPosition() : kNoBallPos;
+}
+
+boost::shared_ptr<oxygen::Body> TrainServer::GetBallPhysics() {
+    const auto body =
+        boost::dynamic_pointer_cast<oxygen::Body>(GetCore()->Get(SCENE_PATH + "Ball/physics"));
+    if (!body) {
+        GetLog()->Error() << "(TrainServer) Ball Body get failed!\n";
+    }
+    return body;
+}
+
+void TrainServer::DropBall(const salt::Vector3f& pos) {
+    const boost::shared_ptr<oxygen::Body> body = GetBallPhysics();
+    if (!body) return;
+    body->SetPosition(pos);
+    body->SetVelocity(salt::Vector3f(0, 0, 0));
+    body->SetAngularVelocity(salt::Vector3f(0, 0, 0));
+}
+
+void TrainServer::SetBallVel(const salt::Vector3f& vel) {
+    const boost::shared_ptr<oxygen::Body> body = GetBallPhysics();
+    if (!body) return;
+    body->Enable();
+    body->SetVelocity(vel);
+}
+
+// ---------------------------------------------------------------- whole robot
+
+bool TrainServer::GetRobotBodies(const char* operation, TBodyList& bodies) {
+    bodies.clear();
+    const boost::shared_ptr<oxygen::Transform> torso = GetRobotPartTransform(kTorsoPart);
+    const boost::shared_ptr<oxygen::Transform> agent =
+        torso ? torso->FindParentSupportingClass<oxygen::Transform>()
+              : boost::shared_ptr<oxygen::Transform>();
+    if (!agent) {
+        GetLog()->Error() << "(TrainServer) " << operation << " ERROR: can't get parent node.\n";
+        return false;
+    }
+    agent->ListChildrenSupportingClass<oxygen::Body>(bodies, true);
+    if (bodies.empty()) {
+        GetLog()->Error() << "(TrainServer) " << operation << " ERROR: agent aspect "
+                          << "doesn't have children of type Body\n";
+        return false;
+    }
+    return true;
+}
+
+bool TrainServer::MoveAndRotateAgent(const salt::Vector3f& pos, float angleDeg) {
+    const salt::Vector3f centre = GetRobotPartPos(kTorsoPart);
+    TBodyList bodies;
+    if (!GetRobotBodies("MoveAndRotateAgent", bodies)) {
+        return false;
+    }
+    const boost::shared_ptr<oxygen::Body> torso = GetRobotPartBody(kTorsoPart);
+    if (!torso) {
+        return false;
+    }
+    salt::Matrix undo = torso->GetRotation();
+    undo.InvertRotationMatrix();
+
+    const float a = static_cast<float>(angleDeg * kDegToRad);
+    salt::Matrix heading = salt::Matrix::GetIdentity();
+    heading(0) = std::cos(a);
+    heading(1) = std::sin(a);
+    heading(4) = -std::sin(a);
+    heading(5) = std::cos(a);
+
+    // Turns the torso's rotation into the heading; every body turns with it about the torso.
+    const salt::Matrix turn = heading * undo;
+    for (const auto& body : bodies) {
+        const salt::Vector3f p = body->GetPosition();
+        const salt::Matrix rotation = turn * body->GetRotation();
+        PlaceAtRest(*body, turn.Rotate(p - centre) + pos, rotation);
+    }
+    return true;
+}
+
+bool TrainServer::SaveRobotScene() {
+    mSavedScene.clear();
+    TBodyList bodies;
+    if (!GetRobotBodies("SaveRobotScene", bodies)) {
+        return false;
+    }
+    for (const auto& body : bodies) {
+        salt::Matrix& entry = mSavedScene[body];
+        entry = body->GetRotation();
+        entry.SetPos(body->GetPosition());
+    }
+    return true;
+}
+
+bool TrainServer::RestoreRobotScene() {
+    TBodyList bodies;
+    if (!GetRobotBodies("RestoreRobotScene", bodies)) {
+        return false;
+    }
+    for (const auto& body : bodies) {
+        const auto saved = mSavedScene.find(body);
+        if (saved == mSavedScene.end()) {
+            GetLog()->Error() << "(TrainServer) RestoreRobotScene: unknown robot part!"
+                              << std::endl;
+            continue;
+        }
+        PlaceAtRest(*body, saved->second.Pos(), saved->second);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- training systems
 
 bool TrainServer::Init(const std::string& name) {
     GetLog()->Normal() << "(TrainServer) Init " << name << "\n";
@@ -70,6 +301,8 @@ void TrainServer::ResetTime() {
     mSimulationServer->ResetControlNodeTimes();
 }
 
+// ---------------------------------------------------------------- script functions
+
 FUNCTION(TrainServer, init) {
     std::string name;
     if (in.GetSize() != 1 || !in.GetValue(in.begin(), name)) {
@@ -92,35 +325,53 @@ FUNCTION(TrainServer, getActiveId) {
     return obj->GetActiveId();
 }
 
-// The scene operations below need the local simulation, which this build does not have yet.
 FUNCTION(TrainServer, moveAndRotateAgent) {
-    (void)obj;
-    return false;
+    salt::Vector3f pos;
+    float angle = 0.0f;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    if (in.GetSize() != 4 || !in.AdvanceValue(it, pos) || !in.GetValue(it, angle)) {
+        return false;
+    }
+    obj->MoveAndRotateAgent(pos, angle);
+    return true;
 }
 
 FUNCTION(TrainServer, dropBall) {
-    (void)obj;
-    return false;
+    salt::Vector3f pos;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    if (in.GetSize() != 3 || !in.AdvanceValue(it, pos)) {
+        return false;
+    }
+    obj->DropBall(pos);
+    return true;
 }
 
 FUNCTION(TrainServer, setBallVel) {
-    (void)obj;
-    return false;
+    salt::Vector3f vel;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    if (in.GetSize() != 3 || !in.AdvanceValue(it, vel)) {
+        return false;
+    }
+    obj->SetBallVel(vel);
+    return true;
 }
 
 FUNCTION(TrainServer, saveRobotScene) {
-    (void)obj;
-    return false;
+    return obj->SaveRobotScene();
 }
 
 FUNCTION(TrainServer, restoreRobotScene) {
-    (void)obj;
-    return false;
+    return obj->RestoreRobotScene();
 }
 
 FUNCTION(TrainServer, getBallPos) {
-    (void)obj;
-    return false;
+    int i = -1;
+    // Only the three components exist: any other index is refused like a bad argument.
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), i) || i < 0 || i > 2) {
+        return false;
+    }
+    const salt::Vector3f pos = obj->GetBallPos();
+    return pos[i];
 }
 
 void CLASS(TrainServer)::DefineClass() {

@@ -2,6 +2,26 @@
 
 namespace oxygen {
 
+void CLASS(Camera)::DefineClass() {
+    AddBaseClass("oxygen/BaseNode");
+}
+
+void CLASS(BodyController)::DefineClass() {
+    AddBaseClass("oxygen/BaseNode");
+}
+
+void CLASS(FPSController)::DefineClass() {
+    AddBaseClass("oxygen/BodyController");
+}
+
+void CLASS(DragController)::DefineClass() {
+    AddBaseClass("oxygen/BodyController");
+}
+
+void CLASS(VelocityController)::DefineClass() {
+    AddBaseClass("oxygen/BodyController");
+}
+
 void CLASS(NetControl)::DefineClass() {
     AddBaseClass("oxygen/SimControlNode");
 }

@@ -1,16 +1,37 @@
 #ifndef OXYGEN_UNUSEDCLASSES_H
 #define OXYGEN_UNUSEDCLASSES_H
 
+#include "oxygen/basenode.h"
 #include "oxygen/simcontrolnode.h"
 #include "zeitgeist/class.h"
 #include "zeitgeist/leaf.h"
 
 /*
- * Classes of the framework's list that this system names but never uses: network and monitor
- * controls, meshes, the geometry and physics servers. They are registered so that scripts can
- * name them; an instance does nothing here.
+ * Classes of the framework's list that this system names but never uses: the camera, body
+ * controllers, network and monitor controls, meshes, the geometry and physics servers. They are
+ * registered so that scripts can name them; an instance does nothing here.
  */
 namespace oxygen {
+
+/** A viewpoint for rendering; nothing is rendered here. */
+class Camera : public BaseNode {};
+DECLARE_CLASS(Camera)
+
+/** A node that pushes the body above it; unused. */
+class BodyController : public BaseNode {};
+DECLARE_CLASS(BodyController)
+
+/** A first-person camera controller; unused. */
+class FPSController : public BodyController {};
+DECLARE_CLASS(FPSController)
+
+/** A drag on the body above; unused (the scene files set no drag). */
+class DragController : public BodyController {};
+DECLARE_CLASS(DragController)
+
+/** A speed limit on the body above; unused. */
+class VelocityController : public BodyController {};
+DECLARE_CLASS(VelocityController)
 
 /** A control node for network agents; this system connects its agent itself. */
 class NetControl : public SimControlNode {};

@@ -75,6 +75,8 @@ TEST_F(BehaviorTest, UnknownChallengeIsReportedEveryCycleAndNoActionRuns) {
     CreateBehavior(-1);
     EXPECT_EQ(mBehavior->mChallenge, 4);
     Start();
+    mCore->GetLogServer()->Flush();
+    mErrors->Clear();  // only the two thinks below count
     ExpectErrorLine("(Behavior) ERROR:  not found");
     testing::internal::CaptureStdout();
     EXPECT_EQ(Think(), "");
@@ -350,6 +352,11 @@ protected:
         // no simulation server in this tree, and the session starts at 118.81 s
         ExpectErrorLine("(TrainServer) ERROR: SimulationServer not found");
         ExpectErrorLine("(Time Jump)");
+#ifdef KORVANTI_SECOND_BUILD
+        // The first think measures the joint anchors of a local robot that this tree lacks.
+        ExpectErrorLine("(TrainServer)");
+        ExpectErrorLine("has no hinge joint");
+#endif
         mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(SexpParser)), "/");
         RegisterAgentClasses(*mCore);
         const boost::shared_ptr<zeitgeist::ScriptServer> script = mCore->GetScriptServer();

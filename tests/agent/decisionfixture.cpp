@@ -1,7 +1,10 @@
 #include "decisionfixture.h"
 
+#include <boost/make_shared.hpp>
+
 #include "agent/worldmodelids.h"
 #include "app/sexpparser.h"
+#include "train/trainserver.h"
 #include "zeitgeist/scriptserver.h"
 
 namespace decision_test {
@@ -53,6 +56,13 @@ void DecisionFixture::SetUp() {
     mWM->mUnum = 1;
     mWM->mTeamIndex = TI_LEFT;
     PlaceAgent(0.0f, 0.0f);
+#ifdef KORVANTI_SECOND_BUILD
+    // The first think measures the joint anchors through the training server; this tree has
+    // neither a simulation nor a robot, so nothing is measured.
+    ExpectErrorLine("(TrainServer)");
+    ExpectErrorLine("has no hinge joint");
+    mCore->Install(boost::make_shared<TrainServer>(), "/sys/server/trainserver");
+#endif
 }
 
 FakeSkill& DecisionFixture::Skill(const std::string& name) {

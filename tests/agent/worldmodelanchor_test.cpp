@@ -1,8 +1,11 @@
 // The joint-anchor map measured over a small robot scene that the test builds: one node per
 // robot part holding a body position and, except for the torso, a hinge with anchor and axis.
+#include <boost/make_shared.hpp>
 #include <string>
 
 #include "agent/worldmodel_testfixture.h"
+#include "support/testrobot.h"
+#include "train/trainserver.h"
 #include "zeitgeist/node.h"
 
 using salt::Vector3f;
@@ -114,10 +117,31 @@ TEST_F(WorldModelAnchorTest, MeasuredHeadOffsetsMoveTheCamera) {
     EXPECT_NEAR(local.z(), expected.z(), 1e-5);
 }
 
-TEST_F(WorldModelAnchorTest, WithoutRobotPartsFromTheTrainingServerNothingIsMeasured) {
+TEST_F(WorldModelAnchorTest, TheLocalRobotIsMeasuredThroughTheTrainingServer) {
+    ExpectErrorLine("(TrainServer) ERROR: SimulationServer not found");
+    auto ts = boost::make_shared<TrainServer>();
+    mCore->Install(ts, "/sys/server/trainserver");
+    korvanti_test::MakeScene(*mCore);
+    korvanti_test::BuildRobot(*mCore, "1", ts->GetRobotPartNames());
+
+    wm->SetupJointAnchorMap();
+    ASSERT_EQ(wm->mJointAnchors.size(), 22u);
+    // Parts at (k / 10, 0, 1), anchors (0, 0, k / 100) in the moved part, hinges about x.
+    const JointAnchor& elbow = wm->mJointAnchors[JID_LARM_3];  // moves part 8 from part 6
+    EXPECT_NEAR(elbow.mFromAnchor.z(), -0.08f, 1e-5);
+    EXPECT_NEAR(elbow.mToAnchor.x(), 0.2f, 1e-5);
+    EXPECT_NEAR(elbow.mToAnchor.z(), 0.08f, 1e-5);
+    EXPECT_NEAR(elbow.mAxis.x(), 1.0f, 1e-5);
+    const JointAnchor& head = wm->mJointAnchors[JID_HEAD_2];  // from the head to the neck
+    EXPECT_NEAR(head.mToAnchor.x(), 0.1f, 1e-5);
+    EXPECT_NEAR(head.mToAnchor.z(), 0.01f, 1e-5);
+}
+
+TEST_F(WorldModelAnchorTest, WithoutARobotNoJointIsMeasured) {
+    ExpectErrorLine("(TrainServer)");
+    ExpectErrorLine("has no hinge joint");
+    mCore->Install(boost::make_shared<TrainServer>(), "/sys/server/trainserver");
     wm->mJointAnchors[JID_HEAD_2];
     wm->SetupJointAnchorMap();
     EXPECT_TRUE(wm->mJointAnchors.empty());
-    mCore->GetLogServer()->Flush();
-    EXPECT_TRUE(mNormal->Contains("(WorldModel) joint anchors not measured"));
 }

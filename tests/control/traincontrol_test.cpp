@@ -87,7 +87,7 @@ protected:
         ExpectErrorLine("(Time Jump)");
 #ifdef KORVANTI_SECOND_BUILD
         // The first think measures the joint anchors of a local robot that these tests lack.
-        ExpectErrorLine("joint anchors");
+        ExpectErrorLine("has no hinge joint");
         ExpectErrorLine("(TrainServer)");
 #endif
         oxygen::Oxygen classes(mCore);
