@@ -49,6 +49,8 @@ Oxygen::Oxygen(const boost::shared_ptr<zeitgeist::Core>& core, const BridgeClass
     // In the order of the framework's class list.
     add(make(new CLASS(SceneServer)));
     add(make(new CLASS(BaseNode)));
+    add(make(new CLASS(Camera)));
+    add(make(new CLASS(FPSController)));
     add(make(new CLASS(Scene)));
     add(make(new CLASS(Transform)));
     add(make(new CLASS(SceneImporter)));
@@ -66,6 +68,9 @@ Oxygen::Oxygen(const boost::shared_ptr<zeitgeist::Core>& core, const BridgeClass
     add(make(new CLASS(StdMeshImporter)));
     add(make(new CLASS(PhysicsServer)));
     add(make(new CLASS(Body)));
+    add(make(new CLASS(BodyController)));
+    add(make(new CLASS(DragController)));
+    add(make(new CLASS(VelocityController)));
     add(make(new CLASS(ODEObject)));
     add(make(new CLASS(Space)));
     add(make(new CLASS(World)));

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,13 +91,10 @@ TEST(OxygenTest, RegistersTheListInOrderWithTheBridgeInItsPlaces) {
     oxygen::Oxygen list(core, bridge);
 
     const std::vector<std::string> names = Registered(*core);
-    // Every registration is one of the list, in the list's order.
-    std::vector<std::string> expected;
-    for (const std::string& name : kList) {
-        if (std::find(names.begin(), names.end(), name) != names.end()) expected.push_back(name);
-    }
-    EXPECT_EQ(names, expected);
-    EXPECT_EQ(names.back(), "Behavior");
+    ASSERT_EQ(names.size(), 57u);
+    EXPECT_EQ(names, kList);
+    EXPECT_EQ(names[14], "TrainControl");
+    EXPECT_EQ(names[56], "Behavior");
     EXPECT_EQ(core->GetClass("oxygen/TrainControl"), bridge.mTrainControl);
 }
 
