@@ -2,14 +2,17 @@
 #define ZEITGEIST_CACHEDPATH_H
 
 #include <string>
+#include <vector>
 
 #include "zeitgeist/core.h"
 
 namespace zeitgeist {
 
 /**
- * A path bound to a node of class T, resolved lazily: the first use (and any use after the node
- * went away) looks the path up; a node of another class reads as null.
+ * A path bound to a node of class T, resolved lazily: it answers only the live node that a
+ * lookup of the path finds now. The first use, any use after the cached node went away or left
+ * the path (unlinked, moved, or another node installed there) looks the path up again; a node of
+ * another class reads as null.
  */
 template <class T>
 class CachedPath {
@@ -22,22 +25,29 @@ public:
         mCore = core;
         mPath = path;
         mCached.reset();
+        mElements.clear();
+        Core::SplitPath(path, mElements);
+        // Only a plain absolute path can be checked element by element; others are looked up.
+        mCheckable = !path.empty() && path[0] == '/';
+        for (const std::string& e : mElements) mCheckable = mCheckable && e != "." && e != "..";
     }
     /** Forgets the binding. */
     void Clear() {
         mCore.reset();
         mPath.clear();
         mCached.reset();
+        mElements.clear();
+        mCheckable = false;
     }
     const std::string& GetPath() const { return mPath; }
     bool IsBound() const { return !mPath.empty(); }
 
-    /** The node, looked up again when the cached one has gone. */
+    /** The node at the path now, or null. */
     boost::shared_ptr<T> get() const {
-        boost::shared_ptr<T> t = mCached.lock();
-        if (t || mPath.empty()) return t;
         boost::shared_ptr<Core> core = mCore.lock();
-        if (!core) return t;
+        boost::shared_ptr<T> t = mCached.lock();
+        if (t && core && IsStillAtPath(*t, *core)) return t;
+        if (mPath.empty() || !core) return boost::shared_ptr<T>();
         t = boost::dynamic_pointer_cast<T>(core->Get(mPath));
         mCached = t;
         return t;
@@ -52,8 +62,28 @@ public:
     T* operator->() const { return get().get(); }
 
 private:
+    /** Whether a lookup of the path finds node: walked upwards, each element names the first
+        child of that name of its parent, up to the root of core. */
+    bool IsStillAtPath(const Leaf& node, const Core& core) const {
+        if (!mCheckable) return false;
+        const Leaf* current = &node;
+        boost::shared_ptr<Node> parent;
+        for (size_t i = mElements.size(); i-- > 0;) {
+            parent = current->GetParent();
+            if (!parent || current->GetName() != mElements[i] ||
+                parent->GetChild(mElements[i]).get() != current)
+                return false;
+            current = parent.get();
+        }
+        return current == core.GetRoot().get();
+    }
+
     boost::weak_ptr<Core> mCore;
     std::string mPath;
+    /** the path's elements, for the check of the cached node */
+    std::vector<std::string> mElements;
+    /** the path is absolute without "." or "..": the cached node can be checked */
+    bool mCheckable = false;
     mutable boost::weak_ptr<T> mCached;
 };
 

@@ -22,12 +22,14 @@ FUNCTION(Leaf, setName) {
     return true;
 }
 
-void CLASS(Leaf)::DefineClass() { DEFINE_FUNCTION(Leaf, setName); }
-void CLASS(Node)::DefineClass() { AddBaseClass("zeitgeist/Leaf"); }
+void CLASS(Leaf)::DefineClass() {
+    DEFINE_FUNCTION(Leaf, setName);
+}
+void CLASS(Node)::DefineClass() {
+    AddBaseClass("zeitgeist/Leaf");
+}
 
-namespace {
-
-void SplitPath(const std::string& path, std::vector<std::string>& parts) {
+void Core::SplitPath(const std::string& path, std::vector<std::string>& parts) {
     size_t i = 0;
     while (i < path.size()) {
         size_t j = path.find('/', i);
@@ -36,8 +38,6 @@ void SplitPath(const std::string& path, std::vector<std::string>& parts) {
         i = j + 1;
     }
 }
-
-}  // namespace
 
 boost::shared_ptr<Core> Core::Create() {
     boost::shared_ptr<Core> core(new Core());
@@ -63,7 +63,9 @@ void Core::Init() {
     Install(mScriptServer, "/sys/server/script");
 }
 
-Core::~Core() { Shutdown(); }
+Core::~Core() {
+    Shutdown();
+}
 
 void Core::Shutdown() {
     if (mRoot) mRoot->UnlinkChildren();
@@ -78,7 +80,7 @@ boost::shared_ptr<Leaf> Core::Get(const std::string& path,
     boost::shared_ptr<Leaf> current =
         (!path.empty() && path[0] == '/') || !base ? boost::shared_ptr<Leaf>(mRoot) : base;
     std::vector<std::string> parts;
-    SplitPath(path, parts);
+    Core::SplitPath(path, parts);
     for (const std::string& p : parts) {
         if (!current) break;
         current = current->GetChild(p);
@@ -88,7 +90,7 @@ boost::shared_ptr<Leaf> Core::Get(const std::string& path,
 
 boost::shared_ptr<Node> Core::GetOrCreateDir(const std::string& path) {
     std::vector<std::string> parts;
-    SplitPath(path, parts);
+    Core::SplitPath(path, parts);
     boost::shared_ptr<Node> current = mRoot;
     for (const std::string& p : parts) {
         boost::shared_ptr<Leaf> child = current->GetChild(p);
@@ -116,7 +118,7 @@ boost::shared_ptr<Object> Core::New(const std::string& className) {
 bool Core::Install(const boost::shared_ptr<Leaf>& leaf, const std::string& path) {
     if (!leaf) return false;
     std::vector<std::string> parts;
-    SplitPath(path, parts);
+    Core::SplitPath(path, parts);
     if (parts.empty()) return false;
     const std::string name = parts.back();
     parts.pop_back();

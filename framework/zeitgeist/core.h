@@ -2,6 +2,7 @@
 #define ZEITGEIST_CORE_H
 
 #include <string>
+#include <vector>
 
 #include "zeitgeist/class.h"
 #include "zeitgeist/node.h"
@@ -30,6 +31,9 @@ public:
     /** Like Get, a relative path starting at base. */
     boost::shared_ptr<Leaf> Get(const std::string& path, const boost::shared_ptr<Leaf>& base) const;
     bool Test(const std::string& path) const { return Get(path) != nullptr; }
+
+    /** The elements of a path, without the empty ones. */
+    static void SplitPath(const std::string& path, std::vector<std::string>& parts);
 
     /** The directory node at an absolute path, creating missing zeitgeist::Node directories. */
     boost::shared_ptr<Node> GetOrCreateDir(const std::string& path);

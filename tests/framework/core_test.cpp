@@ -156,6 +156,27 @@ TEST_F(CoreTest, CachedPathResolvesLazilyAndAgainAfterReplacement) {
     EXPECT_EQ(path.get(), second);
 }
 
+TEST_F(CoreTest, CachedPathAnswersOnlyTheNodeThatIsAtThePathNow) {
+    CachedPath<Probe> path(mCore, "/x/probe");
+    boost::shared_ptr<Leaf> first = mCore->CreateNode("test/Probe", "/x/probe");
+    ASSERT_EQ(path.get(), first);
+    // The first is still held elsewhere when another takes its place.
+    boost::shared_ptr<Leaf> second = mCore->CreateNode("test/Probe", "/x/probe");
+    EXPECT_EQ(path.get(), second);
+    second->Unlink();
+    EXPECT_TRUE(path.expired());
+    boost::dynamic_pointer_cast<Node>(mCore->Get("/x"))->AddChildReference(second);
+    EXPECT_EQ(path.get(), second);
+    // Moved away and relinked elsewhere, the node no longer answers for the path.
+    mCore->GetOrCreateDir("/y")->AddChildReference(second);
+    EXPECT_TRUE(path.expired());
+    mCore->GetOrCreateDir("/x")->AddChildReference(first);
+    EXPECT_EQ(path.get(), first);
+    // Also when its directory leaves the tree with it.
+    mCore->Get("/x")->Unlink();
+    EXPECT_TRUE(path.expired());
+}
+
 struct ConversionCase {
     zeitgeist::Value value;
     bool intOk;
