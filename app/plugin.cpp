@@ -19,6 +19,7 @@
 #include "plugin/soccerruleaspect.h"
 #include "plugin/timeperceptor.h"
 #include "plugin/touchperceptorhandler.h"
+#include "plugin/visionperceptor.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/zeitgeist.h"
 
@@ -54,6 +55,7 @@ Plugin::Plugin(zeitgeist::Core& core) {
     RegisterAtRoot<CLASS(AgentState)>(core);
     RegisterAtRoot<CLASS(ObjectState)>(core);
     RegisterAtRoot<CLASS(SoccerNode)>(core);
+    RegisterAtRoot<CLASS(VisionPerceptor)>(core);
     RegisterAtRoot<CLASS(Ball)>(core);
     RegisterAtRoot<CLASS(BallStateAspect)>(core);
     RegisterAtRoot<CLASS(GameStateAspect)>(core);

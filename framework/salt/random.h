@@ -46,6 +46,9 @@ public:
 
     NormalRNG(RealType mean, RealType sigma)
         : mEngine(RandomEngine::instance()), mDistribution(mean, sigma) {}
+    /** Draws from its own copy of the given engine (a stream of its own). */
+    NormalRNG(RealType mean, RealType sigma, const RandomEngine& engine)
+        : mEngine(engine), mDistribution(mean, sigma) {}
 
     RealType operator()() { return mDistribution(mEngine); }
 
@@ -65,6 +68,9 @@ public:
 
     UniformRNG(RealType min, RealType max)
         : mEngine(RandomEngine::instance()), mMin(min), mRange(max - min) {}
+    /** Draws from its own copy of the given engine (a stream of its own). */
+    UniformRNG(RealType min, RealType max, const RandomEngine& engine)
+        : mEngine(engine), mMin(min), mRange(max - min) {}
 
     RealType operator()() {
         return static_cast<RealType>(mMin + static_cast<double>(mRange) * mEngine.NextUnit());

@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RegisteredClass{"HingeEffector", "oxygen/Effector"},
                       RegisteredClass{"HingePerceptor", "oxygen/Perceptor"},
                       RegisteredClass{"UniversalJointEffector", "oxygen/Effector"},
-                      RegisteredClass{"UniversalJointPerceptor", "oxygen/Perceptor"}));
+                      RegisteredClass{"UniversalJointPerceptor", "oxygen/Perceptor"},
+                      RegisteredClass{"VisionPerceptor", "oxygen/Perceptor"}));
 
 }  // namespace

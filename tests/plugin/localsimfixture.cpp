@@ -4,30 +4,14 @@
 #include <cctype>
 #include <list>
 
+#include "app/plugin.h"
 #include "app/sexpparser.h"
 #include "oxygen/perceptor.h"
 #include "oxygen/physics/boxcollider.h"
 #include "oxygen/physics/planecollider.h"
-#include "plugin/collisionperceptor.h"
-#include "plugin/forceresistanceperceptor.h"
-#include "plugin/gyrorateperceptor.h"
-#include "plugin/jointeffectors.h"
-#include "plugin/jointperceptors.h"
-#include "plugin/perceptorhandler.h"
-#include "plugin/timeperceptor.h"
-#include "plugin/touchperceptorhandler.h"
 #include "zeitgeist/core.h"
 
 namespace korvanti_test {
-
-namespace {
-
-template <class C>
-void RegisterAtRoot(zeitgeist::Core& core) {
-    core.RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new C()), "/");
-}
-
-}  // namespace
 
 std::string WithoutNegativeZeros(std::string text) {
     for (std::size_t at = text.find("-0.00"); at != std::string::npos;
@@ -46,19 +30,7 @@ std::string WithoutNegativeZeros(std::string text) {
 void LocalSimFixture::SetUp() {
     CoreFixture::SetUp();
     mClasses.reset(new oxygen::Oxygen(mCore));
-    RegisterAtRoot<CLASS(CollisionPerceptor)>(*mCore);
-    RegisterAtRoot<CLASS(PerceptorHandler)>(*mCore);
-    RegisterAtRoot<CLASS(TouchPerceptor)>(*mCore);
-    RegisterAtRoot<CLASS(TouchPerceptorHandler)>(*mCore);
-    RegisterAtRoot<CLASS(ForceResistancePerceptor)>(*mCore);
-    RegisterAtRoot<CLASS(GyroRatePerceptor)>(*mCore);
-    RegisterAtRoot<CLASS(Hinge2Effector)>(*mCore);
-    RegisterAtRoot<CLASS(Hinge2Perceptor)>(*mCore);
-    RegisterAtRoot<CLASS(TimePerceptor)>(*mCore);
-    RegisterAtRoot<CLASS(HingeEffector)>(*mCore);
-    RegisterAtRoot<CLASS(HingePerceptor)>(*mCore);
-    RegisterAtRoot<CLASS(UniversalJointEffector)>(*mCore);
-    RegisterAtRoot<CLASS(UniversalJointPerceptor)>(*mCore);
+    mPlugin.reset(new plugin::Plugin(*mCore));
 
     mSceneServer = Make<oxygen::SceneServer>("oxygen/SceneServer", "/sys/server/scene");
     mSimulation =
@@ -74,6 +46,7 @@ void LocalSimFixture::TearDown() {
     mSceneServer.reset();
     mSimulation.reset();
     CoreFixture::TearDown();
+    mPlugin.reset();
     mClasses.reset();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/plugin.h"
 #include "oxygen/oxygen.h"
 #include "oxygen/physics/body.h"
 #include "oxygen/predicate.h"
@@ -51,6 +52,7 @@ protected:
     void Step(float seconds = 0.02f);
 
     std::unique_ptr<oxygen::Oxygen> mClasses;
+    std::unique_ptr<plugin::Plugin> mPlugin;
     boost::shared_ptr<oxygen::SimulationServer> mSimulation;
     boost::shared_ptr<oxygen::SceneServer> mSceneServer;
 };
