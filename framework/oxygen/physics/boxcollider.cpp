@@ -8,19 +8,18 @@ dGeomID BoxCollider::CreateGeom() {
     return dCreateBox(nullptr, mLengths.x(), mLengths.y(), mLengths.z());
 }
 
-void BoxCollider::SetBoxLengths(const salt::Vector3f& lengths) {
+bool BoxCollider::SetBoxLengths(const salt::Vector3f& lengths) {
     for (int i = 0; i < 3; ++i)
-        if (!(lengths[i] > 0.0f) || !std::isfinite(lengths[i])) return;
+        if (!(lengths[i] > 0.0f) || !std::isfinite(lengths[i])) return false;
     mLengths = lengths;
     if (mODEGeom) dGeomBoxSetLengths(mODEGeom, lengths.x(), lengths.y(), lengths.z());
+    return true;
 }
 
 FUNCTION(BoxCollider, setBoxLengths) {
     salt::Vector3f lengths;
     zeitgeist::ParameterList::TIterator it = in.begin();
-    if (in.GetSize() != 3 || !in.AdvanceValue(it, lengths)) return false;
-    obj->SetBoxLengths(lengths);
-    return obj->GetBoxLengths() == lengths;
+    return in.GetSize() == 3 && in.AdvanceValue(it, lengths) && obj->SetBoxLengths(lengths);
 }
 
 void CLASS(BoxCollider)::DefineClass() {

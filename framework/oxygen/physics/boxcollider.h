@@ -5,12 +5,14 @@
 
 namespace oxygen {
 
-/** A box centred on its frame. Script function: setBoxLengths x y z (side lengths, m). */
+/** A box centred on its frame. Script function: setBoxLengths x y z (side lengths, m, each
+    finite and > 0). */
 class BoxCollider : public Collider {
 public:
     BoxCollider() = default;
 
-    void SetBoxLengths(const salt::Vector3f& lengths);
+    /** False, changing nothing, unless every length is finite and > 0. */
+    bool SetBoxLengths(const salt::Vector3f& lengths);
     const salt::Vector3f& GetBoxLengths() const { return mLengths; }
 
 protected:

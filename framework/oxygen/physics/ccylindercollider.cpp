@@ -8,23 +8,21 @@ dGeomID CCylinderCollider::CreateGeom() {
     return dCreateCapsule(nullptr, mRadius, mLength);
 }
 
-void CCylinderCollider::SetParams(float radius, float length) {
+bool CCylinderCollider::SetParams(float radius, float length) {
     if (!(radius > 0.0f) || !(length >= 0.0f) || !std::isfinite(radius) || !std::isfinite(length))
-        return;
+        return false;
     mRadius = radius;
     mLength = length;
     if (mODEGeom) dGeomCapsuleSetParams(mODEGeom, radius, length);
+    return true;
 }
 
 FUNCTION(CCylinderCollider, setParams) {
     float radius = 0.0f;
     float length = 0.0f;
     zeitgeist::ParameterList::TIterator it = in.begin();
-    if (in.GetSize() != 2 || !in.AdvanceValue(it, radius) || !in.AdvanceValue(it, length) ||
-        !(radius > 0.0f) || !(length >= 0.0f))
-        return false;
-    obj->SetParams(radius, length);
-    return true;
+    return in.GetSize() == 2 && in.AdvanceValue(it, radius) && in.AdvanceValue(it, length) &&
+           obj->SetParams(radius, length);
 }
 
 void CLASS(CCylinderCollider)::DefineClass() {

@@ -5,13 +5,15 @@
 
 namespace oxygen {
 
-/** A capsule along its frame's z axis. Script function: setParams radius length (m; the
-    length of the cylinder part, without the caps). */
+/** A capsule centred on its frame, along its z axis. Script function: setParams radius length
+    (m; the radius finite and > 0, the length of the cylinder part without the caps finite and
+    >= 0). */
 class CCylinderCollider : public Collider {
 public:
     CCylinderCollider() = default;
 
-    void SetParams(float radius, float length);
+    /** False, changing nothing, unless both values are in range. */
+    bool SetParams(float radius, float length);
     float GetRadius() const { return mRadius; }
     float GetLength() const { return mLength; }
 

@@ -1,9 +1,28 @@
 #include "oxygen/physics/collider.h"
 
+#include <cmath>
+
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/collisionhandler.h"
+#include "oxygen/physics/transformcollider.h"
 
 namespace oxygen {
+
+namespace {
+const float kOffsetDegToRad = 0.017453292519943295f;
+
+bool IsFiniteOffset(const salt::Vector3f& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+void SetGeomPose(dGeomID geom, const salt::Matrix& pose) {
+    dMatrix3 rot;
+    ODEObject::ConvertRotationMatrix(pose, rot);
+    dGeomSetRotation(geom, rot);
+    const salt::Vector3f pos = pose.Pos();
+    dGeomSetPosition(geom, pos.x(), pos.y(), pos.z());
+}
+}  // namespace
 
 Collider::~Collider() {
     // A collider never unlinked (its core never shut down) still frees its geom.
@@ -32,6 +51,24 @@ void Collider::OnSymmetricCollision(boost::shared_ptr<Collider> collidee, dConta
     }
 }
 
+bool Collider::SetPosition(const salt::Vector3f& pos) {
+    if (!IsFiniteOffset(pos)) return false;
+    mOffset.SetPos(pos);
+    PlaceGeoms();
+    return true;
+}
+
+bool Collider::SetRotation(const salt::Vector3f& degrees) {
+    if (!IsFiniteOffset(degrees)) return false;
+    salt::Matrix m = salt::Matrix::RotZ(degrees.z() * kOffsetDegToRad) *
+                     salt::Matrix::RotY(degrees.y() * kOffsetDegToRad) *
+                     salt::Matrix::RotX(degrees.x() * kOffsetDegToRad);
+    m.SetPos(mOffset.Pos());
+    mOffset = m;
+    PlaceGeoms();
+    return true;
+}
+
 void Collider::OnLink() {
     ODEObject::OnLink();
     if (mODEGeom) return;
@@ -41,14 +78,10 @@ void Collider::OnLink() {
     dGeomSetData(mODEGeom, this);
     dSpaceID space = GetSpaceID();
     if (space) dSpaceAdd(space, mODEGeom);
-    dBodyID body = FindBody();
-    // A plane is never placeable: it stays where its parameters put it.
     if (dGeomGetClass(mODEGeom) == dPlaneClass) return;
-    if (body) {
-        dGeomSetBody(mODEGeom, body);
-    } else {
-        UpdateHierarchyInternal();
-    }
+    dBodyID body = FindBody();
+    if (body) dGeomSetBody(mODEGeom, body);
+    PlaceGeom();
 }
 
 void Collider::DestroyODEObject() {
@@ -58,20 +91,57 @@ void Collider::DestroyODEObject() {
 }
 
 dBodyID Collider::FindBody() {
-    boost::shared_ptr<zeitgeist::Node> parent = GetParent();
-    if (!parent) return nullptr;
-    boost::shared_ptr<Body> body = parent->GetChildOfClass<Body>();
+    boost::shared_ptr<zeitgeist::Node> part = GetPart();
+    if (!part) return nullptr;
+    boost::shared_ptr<Body> body = part->GetChildOfClass<Body>();
     return body ? body->GetODEBody() : nullptr;
 }
 
-void Collider::UpdateHierarchyInternal() {
-    if (!mODEGeom || dGeomGetClass(mODEGeom) == dPlaneClass || dGeomGetBody(mODEGeom)) return;
-    const salt::Matrix& world = GetWorldTransform();
+boost::shared_ptr<zeitgeist::Node> Collider::GetPart() const {
+    boost::shared_ptr<zeitgeist::Node> part = GetParent();
+    while (boost::dynamic_pointer_cast<TransformCollider>(part)) part = part->GetParent();
+    return part;
+}
+
+salt::Matrix Collider::GetPartOffset() const {
+    salt::Matrix offset = mOffset;
+    for (boost::shared_ptr<TransformCollider> holder =
+             boost::dynamic_pointer_cast<TransformCollider>(GetParent());
+         holder; holder = boost::dynamic_pointer_cast<TransformCollider>(holder->GetParent()))
+        offset = holder->mOffset * offset;
+    return offset;
+}
+
+void Collider::PlaceGeom() {
+    if (!mODEGeom || dGeomGetClass(mODEGeom) == dPlaneClass) return;
+    const salt::Matrix offset = GetPartOffset();
+    if (!dGeomGetBody(mODEGeom)) {
+        // A collider has no transform of its own: its world transform is the part's.
+        SetGeomPose(mODEGeom, GetWorldTransform() * offset);
+        return;
+    }
+    // An identity offset needs no offset record: ODE then skips a transform per step.
+    if (offset == salt::Matrix::GetIdentity()) {
+        dGeomClearOffset(mODEGeom);
+        return;
+    }
     dMatrix3 rot;
-    ConvertRotationMatrix(world, rot);
-    dGeomSetRotation(mODEGeom, rot);
-    const salt::Vector3f pos = world.Pos();
-    dGeomSetPosition(mODEGeom, pos.x(), pos.y(), pos.z());
+    ConvertRotationMatrix(offset, rot);
+    dGeomSetOffsetRotation(mODEGeom, rot);
+    const salt::Vector3f pos = offset.Pos();
+    dGeomSetOffsetPosition(mODEGeom, pos.x(), pos.y(), pos.z());
+}
+
+void Collider::PlaceGeoms() {
+    PlaceGeom();
+    for (const auto& child : *this) {
+        Collider* collider = dynamic_cast<Collider*>(child.get());
+        if (collider != nullptr) collider->PlaceGeoms();
+    }
+}
+
+void Collider::UpdateHierarchyInternal() {
+    if (mODEGeom && !dGeomGetBody(mODEGeom)) PlaceGeom();
 }
 
 void Collider::ComputeOwnBoundingBox(salt::AABB3& box) const {
@@ -84,8 +154,22 @@ void Collider::ComputeOwnBoundingBox(salt::AABB3& box) const {
                                    static_cast<float>(aabb[5])));
 }
 
+FUNCTION(Collider, setPosition) {
+    salt::Vector3f pos;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    return in.GetSize() == 3 && in.AdvanceValue(it, pos) && obj->SetPosition(pos);
+}
+
+FUNCTION(Collider, setRotation) {
+    salt::Vector3f degrees;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    return in.GetSize() == 3 && in.AdvanceValue(it, degrees) && obj->SetRotation(degrees);
+}
+
 void CLASS(Collider)::DefineClass() {
     AddBaseClass("oxygen/ODEObject");
+    DEFINE_FUNCTION(Collider, setPosition);
+    DEFINE_FUNCTION(Collider, setRotation);
 }
 
 }  // namespace oxygen

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "oxygen/physics/collider.h"
 #include "oxygen/physics/physicsparams.h"
@@ -9,6 +10,18 @@
 #include "oxygen/physics/world.h"
 
 namespace oxygen {
+
+namespace {
+const int kSlip = dContactSlip1 | dContactSlip2;
+
+bool InRange(float value, float low, float high) {
+    return std::isfinite(value) && value >= low && value <= high;
+}
+
+bool IsRay(dGeomID geom) {
+    return geom && dGeomGetClass(geom) == dRayClass;
+}
+}  // namespace
 
 ContactJointHandler::ContactJointHandler() : mSurfaceParameter() {
     SetSymmetricHandler(false);
@@ -22,9 +35,7 @@ ContactJointHandler::ContactJointHandler() : mSurfaceParameter() {
 
 void ContactJointHandler::OnLink() {
     CollisionHandler::OnLink();
-    mCollider = boost::dynamic_pointer_cast<Collider>(GetParent());
-    mWorld = mCollider ? mCollider->GetWorld() : boost::shared_ptr<World>();
-    mSpace = mCollider ? mCollider->GetSpace() : boost::shared_ptr<Space>();
+    CachePartners();
 }
 
 void ContactJointHandler::OnUnlink() {
@@ -34,34 +45,194 @@ void ContactJointHandler::OnUnlink() {
     mSpace.reset();
 }
 
+void ContactJointHandler::UpdateCached() {
+    CollisionHandler::UpdateCached();
+    CachePartners();
+}
+
+void ContactJointHandler::CachePartners() {
+    mCollider = boost::dynamic_pointer_cast<Collider>(GetParent());
+    mWorld = mCollider ? mCollider->GetWorld() : boost::shared_ptr<World>();
+    mSpace = mCollider ? mCollider->GetSpace() : boost::shared_ptr<Space>();
+}
+
 void ContactJointHandler::CalcSurfaceParam(dSurfaceParameters& surface,
                                            const dSurfaceParameters& own,
                                            const dSurfaceParameters& other) {
-    surface = own;
-    surface.mode = own.mode | other.mode;
-    surface.mu = std::sqrt(own.mu * other.mu);
-    surface.soft_erp = 0.5 * (own.soft_erp + other.soft_erp);
-    surface.soft_cfm = own.soft_cfm + other.soft_cfm;
-    surface.bounce = std::max(own.bounce, other.bounce);
-    surface.bounce_vel = std::min(own.bounce_vel, other.bounce_vel);
+    surface = dSurfaceParameters();
+    // Friction proportional to the normal force; without it ODE reads mu as a force in N.
+    surface.mode = dContactApprox1;
+    // A zero mu wins even against an infinite one (whose product would not be a number).
+    surface.mu = own.mu > 0 && other.mu > 0 ? std::sqrt(own.mu * other.mu) : 0;
+
+    const int both = own.mode & other.mode;
+    const int either = own.mode | other.mode;
+    // Picks the value of the one surface that enables a feature, or combines the two.
+    auto pick = [&](int flags, dReal a, dReal b, auto combine) {
+        if (!(either & flags)) return dReal(0);
+        surface.mode |= flags;
+        if ((both & flags) == flags) return combine(a, b);
+        return (own.mode & flags) ? a : b;
+    };
+    auto larger = [](dReal a, dReal b) { return std::max(a, b); };
+    auto sum = [](dReal a, dReal b) { return a + b; };
+    auto mean = [](dReal a, dReal b) { return 0.5 * (a + b); };
+
+    surface.bounce = pick(dContactBounce, own.bounce, other.bounce, larger);
+    surface.bounce_vel = pick(dContactBounce, own.bounce_vel, other.bounce_vel, larger);
+    surface.soft_erp = pick(dContactSoftERP, own.soft_erp, other.soft_erp, mean);
+    surface.soft_cfm = pick(dContactSoftCFM, own.soft_cfm, other.soft_cfm, sum);
+    surface.slip1 = pick(kSlip, own.slip1, other.slip1, sum);
+    surface.slip2 = pick(kSlip, own.slip2, other.slip2, sum);
+}
+
+dJointID ContactJointHandler::CreateContactJoint(const boost::shared_ptr<Collider>& collidee,
+                                                 dContact& contact) {
+    if (!mCollider || !mWorld || !mSpace || !collidee) return nullptr;
+    dWorldID world = mWorld->GetODEWorld();
+    dJointGroupID group = mSpace->GetODEJointGroup();
+    dGeomID ownGeom = mCollider->GetODEGeom();
+    dGeomID otherGeom = collidee->GetODEGeom();
+    // A joint outside a group would never be freed: no group, no joint.
+    if (!world || !group || !ownGeom || !otherGeom) return nullptr;
+    if (IsRay(ownGeom) || IsRay(otherGeom)) return nullptr;
+    dBodyID own = dGeomGetBody(ownGeom);
+    dBodyID other = dGeomGetBody(otherGeom);
+    if (!own && !other) return nullptr;
+    boost::shared_ptr<ContactJointHandler> partner =
+        collidee->GetChildOfClass<ContactJointHandler>();
+    if (!partner) return nullptr;
+    CalcSurfaceParam(contact.surface, mSurfaceParameter, partner->GetSurfaceParameter());
+    dJointID joint = dJointCreateContact(world, group, &contact);
+    dJointAttach(joint, own, other);
+    return joint;
 }
 
 void ContactJointHandler::HandleCollision(boost::shared_ptr<Collider> collidee, dContact& contact) {
-    if (!mCollider || !mWorld || !mSpace || !collidee) return;
-    dBodyID own = dGeomGetBody(mCollider->GetODEGeom());
-    dBodyID other = dGeomGetBody(collidee->GetODEGeom());
-    if (!own && !other) return;
-    boost::shared_ptr<ContactJointHandler> partner =
-        collidee->GetChildOfClass<ContactJointHandler>();
-    if (!partner) return;
-    CalcSurfaceParam(contact.surface, mSurfaceParameter, partner->GetSurfaceParameter());
-    dJointID joint =
-        dJointCreateContact(mWorld->GetODEWorld(), mSpace->GetODEJointGroup(), &contact);
-    dJointAttach(joint, own, other);
+    CreateContactJoint(collidee, contact);
+}
+
+void ContactJointHandler::SetMode(int flags, bool on) {
+    if (on) {
+        mSurfaceParameter.mode |= flags;
+    } else {
+        mSurfaceParameter.mode &= ~flags;
+    }
+}
+
+bool ContactJointHandler::SetContactFrictionMu(float mu) {
+    if (!InRange(mu, 0.0f, std::numeric_limits<float>::max())) return false;
+    mSurfaceParameter.mu = mu;
+    return true;
+}
+
+void ContactJointHandler::SetContactBounceMode(bool on) {
+    SetMode(dContactBounce, on);
+}
+
+bool ContactJointHandler::SetContactBounceValue(float restitution) {
+    if (!InRange(restitution, 0.0f, 1.0f)) return false;
+    mSurfaceParameter.bounce = restitution;
+    return true;
+}
+
+bool ContactJointHandler::SetMinBounceVel(float speed) {
+    if (!InRange(speed, 0.0f, std::numeric_limits<float>::max())) return false;
+    mSurfaceParameter.bounce_vel = speed;
+    return true;
+}
+
+void ContactJointHandler::SetContactSoftERPMode(bool on) {
+    SetMode(dContactSoftERP, on);
+}
+
+bool ContactJointHandler::SetContactSoftERP(float erp) {
+    if (!InRange(erp, 0.0f, 1.0f)) return false;
+    mSurfaceParameter.soft_erp = erp;
+    return true;
+}
+
+void ContactJointHandler::SetContactSoftCFMMode(bool on) {
+    SetMode(dContactSoftCFM, on);
+}
+
+bool ContactJointHandler::SetContactSoftCFM(float cfm) {
+    if (!InRange(cfm, 0.0f, std::numeric_limits<float>::max())) return false;
+    mSurfaceParameter.soft_cfm = cfm;
+    return true;
+}
+
+void ContactJointHandler::SetContactSlipMode(bool on) {
+    SetMode(kSlip, on);
+}
+
+bool ContactJointHandler::SetContactSlip(float slip) {
+    if (!InRange(slip, 0.0f, std::numeric_limits<float>::max())) return false;
+    mSurfaceParameter.slip1 = slip;
+    mSurfaceParameter.slip2 = slip;
+    return true;
+}
+
+namespace {
+// The script forms of the setters: one argument of the setter's type, else false.
+template <class Setter>
+bool CallFloat(ContactJointHandler* obj, const zeitgeist::ParameterList& in, Setter setter) {
+    float value = 0.0f;
+    return in.GetSize() == 1 && in.GetValue(in.begin(), value) && (obj->*setter)(value);
+}
+
+bool CallBool(ContactJointHandler* obj, const zeitgeist::ParameterList& in,
+              void (ContactJointHandler::*setter)(bool)) {
+    bool on = false;
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), on)) return false;
+    (obj->*setter)(on);
+    return true;
+}
+}  // namespace
+
+FUNCTION(ContactJointHandler, setContactFrictionMu) {
+    return CallFloat(obj, in, &ContactJointHandler::SetContactFrictionMu);
+}
+FUNCTION(ContactJointHandler, setContactBounceMode) {
+    return CallBool(obj, in, &ContactJointHandler::SetContactBounceMode);
+}
+FUNCTION(ContactJointHandler, setContactBounceValue) {
+    return CallFloat(obj, in, &ContactJointHandler::SetContactBounceValue);
+}
+FUNCTION(ContactJointHandler, setMinBounceVel) {
+    return CallFloat(obj, in, &ContactJointHandler::SetMinBounceVel);
+}
+FUNCTION(ContactJointHandler, setContactSoftERPMode) {
+    return CallBool(obj, in, &ContactJointHandler::SetContactSoftERPMode);
+}
+FUNCTION(ContactJointHandler, setContactSoftERP) {
+    return CallFloat(obj, in, &ContactJointHandler::SetContactSoftERP);
+}
+FUNCTION(ContactJointHandler, setContactSoftCFMMode) {
+    return CallBool(obj, in, &ContactJointHandler::SetContactSoftCFMMode);
+}
+FUNCTION(ContactJointHandler, setContactSoftCFM) {
+    return CallFloat(obj, in, &ContactJointHandler::SetContactSoftCFM);
+}
+FUNCTION(ContactJointHandler, setContactSlipMode) {
+    return CallBool(obj, in, &ContactJointHandler::SetContactSlipMode);
+}
+FUNCTION(ContactJointHandler, setContactSlip) {
+    return CallFloat(obj, in, &ContactJointHandler::SetContactSlip);
 }
 
 void CLASS(ContactJointHandler)::DefineClass() {
     AddBaseClass("oxygen/CollisionHandler");
+    DEFINE_FUNCTION(ContactJointHandler, setContactFrictionMu);
+    DEFINE_FUNCTION(ContactJointHandler, setContactBounceMode);
+    DEFINE_FUNCTION(ContactJointHandler, setContactBounceValue);
+    DEFINE_FUNCTION(ContactJointHandler, setMinBounceVel);
+    DEFINE_FUNCTION(ContactJointHandler, setContactSoftERPMode);
+    DEFINE_FUNCTION(ContactJointHandler, setContactSoftERP);
+    DEFINE_FUNCTION(ContactJointHandler, setContactSoftCFMMode);
+    DEFINE_FUNCTION(ContactJointHandler, setContactSoftCFM);
+    DEFINE_FUNCTION(ContactJointHandler, setContactSlipMode);
+    DEFINE_FUNCTION(ContactJointHandler, setContactSlip);
 }
 
 }  // namespace oxygen

@@ -5,8 +5,9 @@
 
 namespace oxygen {
 
-/** A static plane a x + b y + c z = d (world frame); solid below. Script function:
-    setParams a b c d. */
+/** A static plane a x + b y + c z = d in world coordinates, solid on the side its normal
+    (a, b, c) points away from; Transforms above and the collider offset do not move it. Script
+    function: setParams a b c d (finite, the normal not zero). */
 class PlaneCollider : public Collider {
 public:
     PlaneCollider() = default;

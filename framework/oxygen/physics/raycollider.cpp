@@ -8,17 +8,16 @@ dGeomID RayCollider::CreateGeom() {
     return dCreateRay(nullptr, mLength);
 }
 
-void RayCollider::SetLength(float length) {
-    if (!(length > 0.0f) || !std::isfinite(length)) return;
+bool RayCollider::SetLength(float length) {
+    if (!(length > 0.0f) || !std::isfinite(length)) return false;
     mLength = length;
     if (mODEGeom) dGeomRaySetLength(mODEGeom, length);
+    return true;
 }
 
 FUNCTION(RayCollider, setParams) {
     float length = 0.0f;
-    if (in.GetSize() != 1 || !in.GetValue(in.begin(), length) || !(length > 0.0f)) return false;
-    obj->SetLength(length);
-    return true;
+    return in.GetSize() == 1 && in.GetValue(in.begin(), length) && obj->SetLength(length);
 }
 
 void CLASS(RayCollider)::DefineClass() {

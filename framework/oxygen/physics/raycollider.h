@@ -5,12 +5,14 @@
 
 namespace oxygen {
 
-/** A ray from its frame's origin along its z axis. Script function: setParams length (m). */
+/** A ray from its frame's origin along its z axis: a sensor, never a solid (no contact joint is
+    made for it). Script function: setParams length (m, finite and > 0). */
 class RayCollider : public Collider {
 public:
     RayCollider() = default;
 
-    void SetLength(float length);
+    /** False, changing nothing, unless length is finite and > 0. */
+    bool SetLength(float length);
     float GetLength() const { return mLength; }
 
 protected:

@@ -4,7 +4,10 @@ namespace oxygen {
 
 void RecorderHandler::HandleCollision(boost::shared_ptr<Collider> collidee, dContact& contact) {
     (void)contact;
-    if (collidee) mCollisionSet.push_back(collidee);
+    if (!collidee) return;
+    for (const auto& recorded : mCollisionSet)
+        if (!recorded.owner_before(collidee) && !collidee.owner_before(recorded)) return;
+    mCollisionSet.push_back(collidee);
 }
 
 void CLASS(RecorderHandler)::DefineClass() {

@@ -8,17 +8,16 @@ dGeomID SphereCollider::CreateGeom() {
     return dCreateSphere(nullptr, mRadius);
 }
 
-void SphereCollider::SetRadius(float radius) {
-    if (!(radius > 0.0f) || !std::isfinite(radius)) return;
+bool SphereCollider::SetRadius(float radius) {
+    if (!(radius > 0.0f) || !std::isfinite(radius)) return false;
     mRadius = radius;
     if (mODEGeom) dGeomSphereSetRadius(mODEGeom, radius);
+    return true;
 }
 
 FUNCTION(SphereCollider, setRadius) {
     float radius = 0.0f;
-    if (in.GetSize() != 1 || !in.GetValue(in.begin(), radius) || !(radius > 0.0f)) return false;
-    obj->SetRadius(radius);
-    return true;
+    return in.GetSize() == 1 && in.GetValue(in.begin(), radius) && obj->SetRadius(radius);
 }
 
 void CLASS(SphereCollider)::DefineClass() {

@@ -5,12 +5,13 @@
 
 namespace oxygen {
 
-/** A sphere. Script function: setRadius r (m). */
+/** A sphere centred on its frame. Script function: setRadius r (m, finite and > 0). */
 class SphereCollider : public Collider {
 public:
     SphereCollider() = default;
 
-    void SetRadius(float radius);
+    /** False, changing nothing, unless radius is finite and > 0. */
+    bool SetRadius(float radius);
     float GetRadius() const { return mRadius; }
 
 protected:
