@@ -638,6 +638,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{"PlaneCollider", "setParams", V{0.0f, 0.0f, 2.0f, 1.0f}, true},
                       ScriptCase{"PlaneCollider", "setParams", V{0.0f, 0.0f, 0.0f, 1.0f}, false},
                       ScriptCase{"PlaneCollider", "setParams", V{0.0f, 0.0f, 1.0f}, false},
+                      ScriptCase{"PlaneCollider", "setPosition", V{0.0f, 0.0f, 1.0f}, false},
                       ScriptCase{"RayCollider", "setParams", V{2.0f}, true},
                       ScriptCase{"RayCollider", "setParams", V{0.0f}, false},
                       ScriptCase{"BoxCollider", "setPosition", V{0.0f, 0.0f, -0.05f}, true},

@@ -52,14 +52,14 @@ void Collider::OnSymmetricCollision(boost::shared_ptr<Collider> collidee, dConta
 }
 
 bool Collider::SetPosition(const salt::Vector3f& pos) {
-    if (!IsFiniteOffset(pos)) return false;
+    if (!TakesOffset() || !IsFiniteOffset(pos)) return false;
     mOffset.SetPos(pos);
     PlaceGeoms();
     return true;
 }
 
 bool Collider::SetRotation(const salt::Vector3f& degrees) {
-    if (!IsFiniteOffset(degrees)) return false;
+    if (!TakesOffset() || !IsFiniteOffset(degrees)) return false;
     salt::Matrix m = salt::Matrix::RotZ(degrees.z() * kOffsetDegToRad) *
                      salt::Matrix::RotY(degrees.y() * kOffsetDegToRad) *
                      salt::Matrix::RotX(degrees.x() * kOffsetDegToRad);

@@ -42,9 +42,10 @@ public:
     /** A contact in which this collider is the second: runs only the symmetric handlers. */
     void OnSymmetricCollision(boost::shared_ptr<Collider> collidee, dContact& contact);
 
-    /** Offset in the parent's frame; a value that is not finite is refused (false). */
+    /** Offset in the parent's frame; a value that is not finite, or any offset of a collider
+        that takes none, is refused (false). */
     bool SetPosition(const salt::Vector3f& pos);
-    /** Rotation in the parent's frame, degrees about x, y, z; not finite is refused (false). */
+    /** Rotation in the parent's frame, degrees about x, y, z; refused like SetPosition. */
     bool SetRotation(const salt::Vector3f& degrees);
     /** The geom's placement in its parent's frame (rotation and offset). */
     const salt::Matrix& GetOffset() const { return mOffset; }
@@ -53,6 +54,8 @@ public:
     void DestroyODEObject() override;
 
 protected:
+    /** False for a shape placed by its own parameters alone (a plane). */
+    virtual bool TakesOffset() const { return true; }
     /** Makes the geom of this collider's shape (outside any space), or null. */
     virtual dGeomID CreateGeom() { return nullptr; }
     /** The body the geom moves with: the Body child of the part, or null. */

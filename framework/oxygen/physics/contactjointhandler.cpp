@@ -25,7 +25,7 @@ bool IsRay(dGeomID geom) {
 
 ContactJointHandler::ContactJointHandler() : mSurfaceParameter() {
     SetSymmetricHandler(false);
-    mSurfaceParameter.mode = dContactSoftERP | dContactSoftCFM;
+    mSurfaceParameter.mode = dContactApprox1 | dContactSoftERP | dContactSoftCFM;
     mSurfaceParameter.mu = physics::kContactMu;
     mSurfaceParameter.soft_erp = physics::kContactSoftERP;
     mSurfaceParameter.soft_cfm = physics::kContactSoftCFM;

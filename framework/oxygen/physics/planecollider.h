@@ -6,7 +6,7 @@
 namespace oxygen {
 
 /** A static plane a x + b y + c z = d in world coordinates, solid on the side its normal
-    (a, b, c) points away from; Transforms above and the collider offset do not move it. Script
+    (a, b, c) points away from; Transforms above do not move it and it takes no offset. Script
     function: setParams a b c d (finite, the normal not zero). */
 class PlaneCollider : public Collider {
 public:
@@ -16,6 +16,7 @@ public:
     bool SetParams(float a, float b, float c, float d);
 
 protected:
+    bool TakesOffset() const override { return false; }
     dGeomID CreateGeom() override;
 
 private:
