@@ -1,5 +1,7 @@
 #include "zeitgeist/leaf.h"
 
+#include <vector>
+
 #include "zeitgeist/node.h"
 
 namespace zeitgeist {
@@ -23,7 +25,9 @@ void Leaf::Unlink() {
     if (parent) parent->RemoveChildReference(boost::static_pointer_cast<Leaf>(shared_from_this()));
 }
 
-void Leaf::SetParent(const boost::shared_ptr<Node>& parent) { mParent = parent; }
+void Leaf::SetParent(const boost::shared_ptr<Node>& parent) {
+    mParent = parent;
+}
 
 bool Node::AddChildReference(const boost::shared_ptr<Leaf>& child) {
     if (!child || child.get() == this) return false;
@@ -49,12 +53,41 @@ bool Node::RemoveChildReference(const boost::shared_ptr<Leaf>& child) {
     return false;
 }
 
+Node::~Node() {
+    // A deep subtree must not be freed by one destructor call per level: the children of every
+    // node that dies here are taken over first, so each one dies without children.
+    TLeafList pending;
+    pending.swap(mChildren);
+    while (!pending.empty()) {
+        boost::shared_ptr<Leaf> leaf = std::move(pending.back());
+        pending.pop_back();
+        Node* node = leaf.use_count() == 1 ? dynamic_cast<Node*>(leaf.get()) : nullptr;
+        if (node != nullptr) pending.splice(pending.end(), node->mChildren);
+    }
+}
+
 void Node::UnlinkChildren() {
-    while (!mChildren.empty()) {
-        boost::shared_ptr<Leaf> child = mChildren.back();
+    // Deepest first, without recursion, so that a path of any depth unlinks: open holds the
+    // nodes below this one whose children are being unlinked, outermost first.
+    std::vector<boost::shared_ptr<Node>> open;
+    Node* current = this;
+    for (;;) {
+        if (current->mChildren.empty()) {
+            if (open.empty()) return;
+            const boost::shared_ptr<Node> done = open.back();
+            open.pop_back();
+            current = open.empty() ? this : open.back().get();
+            current->RemoveChildReference(done);
+            continue;
+        }
+        const boost::shared_ptr<Leaf> child = current->mChildren.back();
         boost::shared_ptr<Node> node = boost::dynamic_pointer_cast<Node>(child);
-        if (node) node->UnlinkChildren();
-        RemoveChildReference(child);
+        if (node && !node->mChildren.empty()) {
+            open.push_back(node);
+            current = node.get();
+        } else {
+            current->RemoveChildReference(child);
+        }
     }
 }
 

@@ -9,7 +9,7 @@ namespace zeitgeist {
 class Node : public Leaf {
 public:
     explicit Node(const std::string& name = "<unnamed>") : Leaf(name) {}
-    ~Node() override = default;
+    ~Node() override;
 
     bool IsLeaf() const override { return false; }
 

@@ -146,6 +146,33 @@ TEST_F(CoreTest, ShutdownUnlinksEveryNodeOnce) {
     EXPECT_FALSE(b->GetParent());
 }
 
+// A script may create a path of any depth; one stack frame per level would overflow.
+TEST_F(CoreTest, AVeryDeepPathUnlinksAndFreesWithoutRecursion) {
+    std::string path;
+    for (int i = 0; i < 300000; ++i) path += "/d";
+    boost::shared_ptr<Probe> probe =
+        boost::dynamic_pointer_cast<Probe>(mCore->CreateNode("test/Probe", path + "/probe"));
+    ASSERT_TRUE(probe);
+    boost::weak_ptr<Leaf> top = mCore->Get("/d");
+    mCore->Shutdown();
+    EXPECT_EQ(probe->unlinks, 1);
+    EXPECT_FALSE(probe->GetParent());
+    EXPECT_TRUE(top.expired());
+
+    // The same depth dropped whole, without unlinking.
+    boost::shared_ptr<Node> root(new Node("root"));
+    boost::shared_ptr<Node> node = root;
+    for (int i = 0; i < 300000; ++i) {
+        boost::shared_ptr<Node> child(new Node("d"));
+        node->AddChildReference(child);
+        node = child;
+    }
+    const boost::weak_ptr<Node> deepest = node;
+    node.reset();
+    root.reset();
+    EXPECT_TRUE(deepest.expired());
+}
+
 TEST_F(CoreTest, CachedPathResolvesLazilyAndAgainAfterReplacement) {
     CachedPath<Probe> path(mCore, "/x/probe");
     EXPECT_TRUE(path.expired());
