@@ -1,14 +1,13 @@
 #include "soccerfixture.h"
 
+#include <boost/make_shared.hpp>
+
 #include "app/plugin.h"
 #include "oxygen/agentaspect.h"
 #include "oxygen/gamecontrolserver.h"
 #include "oxygen/oxygen.h"
 #include "oxygen/physics/body.h"
-#include "oxygen/physics/boxcollider.h"
 #include "oxygen/physics/contactjointhandler.h"
-#include "oxygen/physics/planecollider.h"
-#include "oxygen/physics/recorderhandler.h"
 #include "oxygen/physics/space.h"
 #include "oxygen/physics/spherecollider.h"
 #include "oxygen/physics/world.h"
@@ -19,6 +18,7 @@
 #include "plugin/ball.h"
 #include "plugin/ballstateaspect.h"
 #include "plugin/gamestateaspect.h"
+#include "zeitgeist/fileserver.h"
 
 namespace korvanti_test {
 
@@ -78,30 +78,15 @@ void SoccerFixture::BuildField(boost::shared_ptr<zeitgeist::Leaf> referee) {
     SetSoccerVar("LeftGoalRecorder", std::string("LeftGoalRecorder/box/recorder"));
     SetSoccerVar("RightGoalRecorder", std::string("RightGoalRecorder/box/recorder"));
 
-    Create<oxygen::PlaneCollider>("oxygen/PlaneCollider", "/usr/scene/ground");
-    Create<oxygen::ContactJointHandler>("oxygen/ContactJointHandler", "/usr/scene/ground/contact");
-
-    mBall = Create<Ball>("Ball", "/usr/scene/Ball");
-    mBall->SetLocalPos(salt::Vector3f(0, 0, 0.04f));
-    mBallBody = Create<oxygen::Body>("oxygen/Body", "/usr/scene/Ball/physics");
-    mBallBody->SetSphereTotal(0.026f, 0.04f);
-    Create<oxygen::SphereCollider>("oxygen/SphereCollider", "/usr/scene/Ball/geometry")
-        ->SetRadius(0.04f);
-    Create<oxygen::ContactJointHandler>("oxygen/ContactJointHandler",
-                                        "/usr/scene/Ball/geometry/contact");
-    Create<oxygen::RecorderHandler>("oxygen/RecorderHandler", "/usr/scene/Ball/geometry/recorder");
-
-    // Goal volumes as the field scene has them: 0.6 deep behind the line plus one ball radius in
-    // front of it, 2.1 wide, 0.8 high, sensing only.
-    for (int side = -1; side <= 1; side += 2) {
-        const std::string name = side < 0 ? "LeftGoalRecorder" : "RightGoalRecorder";
-        Create<oxygen::Transform>("oxygen/Transform", "/usr/scene/" + name)
-            ->SetLocalPos(salt::Vector3f(side * 15.28f, 0, 0.4f));
-        Create<oxygen::BoxCollider>("oxygen/BoxCollider", "/usr/scene/" + name + "/box")
-            ->SetBoxLengths(salt::Vector3f(0.64f, 2.1f, 0.8f));
-        Create<oxygen::RecorderHandler>("oxygen/RecorderHandler",
-                                        "/usr/scene/" + name + "/box/recorder");
-    }
+    boost::shared_ptr<oxygen::SceneServer> sceneServer =
+        boost::dynamic_pointer_cast<oxygen::SceneServer>(mCore->Get("/sys/server/scene"));
+    ASSERT_TRUE(sceneServer->InitSceneImporter("RubySceneImporter"));
+    mCore->GetFileServer()->SetResourcePrefix(KORVANTI_SOURCE_DIR "/");
+    ASSERT_TRUE(sceneServer->ImportScene("rsg/agent/soccer.rsg", mScene,
+                                         boost::make_shared<zeitgeist::ParameterList>()));
+    mBall = boost::dynamic_pointer_cast<Ball>(mCore->Get("/usr/scene/Ball"));
+    mBallBody = boost::dynamic_pointer_cast<oxygen::Body>(mCore->Get("/usr/scene/Ball/physics"));
+    ASSERT_TRUE(mBall && mBallBody);
 
     ASSERT_TRUE(mGameControl->InitControlAspect("GameStateAspect"));
     ASSERT_TRUE(mGameControl->InitControlAspect("BallStateAspect"));

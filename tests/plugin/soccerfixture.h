@@ -52,9 +52,9 @@ protected:
 
     /**
      * The league's field as the soccer classes need it: the soccer variables (league values and
-     * rule times as korvanti.rb sets them, recorder paths), a ground plane, the ball
-     * "/usr/scene/Ball" at rest on the centre spot with its recorder, the two goal recorders, and
-     * the control aspects game state, ball state and, unless referee is given, the referee; then
+     * rule times as korvanti.rb sets them, recorder paths), the field scene of the repository
+     * (ground, the ball "/usr/scene/Ball" on the centre spot, the goal recorders), and the
+     * control aspects game state, ball state and, unless referee is given, the referee; then
      * the cache refresh of the whole tree, as the start-up scripts run it.
      */
     void BuildField(
