@@ -14,11 +14,17 @@ const salt::Matrix& Identity() {
     return identity;
 }
 
+// Calls f for the BaseNodes right below node, looking through plain nodes (directories made
+// on the way by an install) as if they were not there.
 template <class F>
-void ForEachBaseChild(const zeitgeist::Node& node, F f) {
+void ForEachBaseChild(const zeitgeist::Node& node, F& f) {
     for (const auto& child : node) {
-        BaseNode* base = dynamic_cast<BaseNode*>(child.get());
-        if (base != nullptr) f(*base);
+        zeitgeist::Leaf* leaf = child.get();
+        if (BaseNode* base = dynamic_cast<BaseNode*>(leaf)) {
+            f(*base);
+        } else if (zeitgeist::Node* plain = dynamic_cast<zeitgeist::Node*>(leaf)) {
+            ForEachBaseChild(*plain, f);
+        }
     }
 }
 }  // namespace
@@ -32,10 +38,9 @@ const salt::Matrix& BaseNode::GetWorldTransform() const {
 }
 
 const salt::Matrix& BaseNode::GetParentWorldTransform() const {
-    boost::shared_ptr<zeitgeist::Node> parent = GetParent();
-    const BaseNode* base = dynamic_cast<const BaseNode*>(parent.get());
-    // The parent outlives this call: it owns this node.
-    return base != nullptr ? base->GetWorldTransform() : Identity();
+    boost::shared_ptr<BaseNode> base = FindParentSupportingClass<BaseNode>();
+    // The ancestor outlives this call: it owns this node.
+    return base ? base->GetWorldTransform() : Identity();
 }
 
 boost::shared_ptr<Scene> BaseNode::GetScene() {
@@ -60,27 +65,31 @@ bool BaseNode::ImportScene(const std::string& fileName,
 
 void BaseNode::PrePhysicsUpdate(float deltaTime) {
     PrePhysicsUpdateInternal(deltaTime);
-    ForEachBaseChild(*this, [deltaTime](BaseNode& child) { child.PrePhysicsUpdate(deltaTime); });
+    auto pre = [deltaTime](BaseNode& child) { child.PrePhysicsUpdate(deltaTime); };
+    ForEachBaseChild(*this, pre);
 }
 
 void BaseNode::PostPhysicsUpdate() {
     PostPhysicsUpdateInternal();
-    ForEachBaseChild(*this, [](BaseNode& child) { child.PostPhysicsUpdate(); });
+    auto post = [](BaseNode& child) { child.PostPhysicsUpdate(); };
+    ForEachBaseChild(*this, post);
     UpdateBoundingBox();
 }
 
 void BaseNode::UpdateHierarchy() {
     UpdateHierarchyInternal();
-    ForEachBaseChild(*this, [](BaseNode& child) { child.UpdateHierarchy(); });
+    auto update = [](BaseNode& child) { child.UpdateHierarchy(); };
+    ForEachBaseChild(*this, update);
     UpdateBoundingBox();
 }
 
 void BaseNode::UpdateBoundingBox() {
     mWorldBoundingBox.Init();
     ComputeOwnBoundingBox(mWorldBoundingBox);
-    ForEachBaseChild(*this, [this](BaseNode& child) {
+    auto grow = [this](BaseNode& child) {
         mWorldBoundingBox.Encapsulate(child.GetWorldBoundingBox());
-    });
+    };
+    ForEachBaseChild(*this, grow);
 }
 
 void BaseNode::OnUnlink() {

@@ -8,6 +8,9 @@
 
 #include "oxygen/gamecontrolserver.h"
 #include "oxygen/monitorserver.h"
+#include "oxygen/physics/space.h"
+#include "oxygen/physics/world.h"
+#include "oxygen/scene.h"
 #include "oxygen/sceneimporter.h"
 #include "oxygen/sceneserver.h"
 #include "oxygen/simulationserver.h"
@@ -115,6 +118,13 @@ TEST(SparkTest, TheApplicationsClassesServeSparkRb) {
     ASSERT_TRUE(app.Init(0, nullptr));
     EXPECT_TRUE(app.sawParser);
     EXPECT_TRUE(app.GetCore()->Get("/sys/server/scene/RubySceneImporter"));
+    // The active scene with its physics.
+    boost::shared_ptr<oxygen::Scene> scene = app.GetSceneServer()->GetActiveScene();
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->GetFullPath(), "/usr/scene/");
+    ASSERT_TRUE(scene->GetWorld() && scene->GetSpace());
+    EXPECT_EQ(scene->GetWorld()->GetGravity(), salt::Vector3f(0.0f, 0.0f, -9.81f));
+    EXPECT_TRUE(scene->GetSpace()->GetODESpace());
     app.GetLog()->Flush();
     EXPECT_EQ(errors.Text(), "");
 }

@@ -22,19 +22,24 @@ namespace physics {
 // Gravity along world z, m/s^2: the field is the x-y plane, z up.
 constexpr double kGravityZ = -9.81;
 
-// QuickStep (iterative LCP) instead of the exact dWorldStep: its cost grows linearly with the
-// constraint rows (a robot has ~130), which keeps a robot step in a few tens of microseconds.
-constexpr bool kUseQuickStep = true;
-// QuickStep iterations: enough for the 35:1 mass ratios of the robot's chains to settle.
-constexpr int kQuickStepIterations = 20;
+// Step function: the exact LCP solver (dWorldStep), not QuickStep. The robot's chains put
+// 0.01 m joint spheres (inertia ~3e-6 kg m^2) between parts of over 1 kg; QuickStep's iterations
+// cannot carry a motor's torque through such a light link (a motor-held lever on one sags to
+// 90 degrees however strong the motor, and more iterations make it worse), so the standing
+// robot folds within half a second. dWorldStep holds it rigidly; its cost is ~0.7 ms per step
+// of the awake standing robot (most of it the friction rows of the 8 foot contacts), nothing
+// once the robot rests and is auto-disabled.
 // Physics steps per simulation cycle: one, so a "physics step" of the game rules (the ball's
-// force steps, the contact lists of the perceptors) is the cycle itself.
+// force steps, the contact lists of the perceptors) is the cycle itself. Semi-implicit Euler at
+// 20 ms loses 2 cm of 80 cm in 0.2 s of free fall; the gait runs on the same 20 ms.
 constexpr int kSubStepsPerCycle = 1;
 
 // Global error reduction: ODE's recommended 0.2 pulls joint drift back within a few steps
 // without making the joints stiff springs.
 constexpr double kWorldERP = 0.2;
 // Global constraint force mixing: ODE's double-precision default, joints stay rigid.
+// Determinism: the exact solver, simple spaces (pair order by insertion, no hashing) and no
+// random reordering make a scene built the same way step bit-identically.
 constexpr double kWorldCFM = 1e-10;
 // Contact surface layer, m: resting objects sink this deep so contacts do not flicker.
 constexpr double kContactSurfaceLayer = 0.001;
@@ -45,8 +50,9 @@ constexpr double kContactMaxCorrectingVel = 1.0;
 constexpr int kMaxContactsPerPair = 4;
 
 // Default contact surface of a ContactJointHandler: Coulomb friction like rubber soles on
-// carpet, a soft contact (its own ERP/CFM) to spread the weight over the contact points, and no
-// bounce unless a scene asks for it.
+// carpet (dContactApprox1: mu scales the normal force instead of being a force in newtons), a
+// soft contact (its own ERP/CFM) to spread the weight over the contact points, and no bounce
+// unless a scene asks for it.
 constexpr double kContactMu = 1.0;
 constexpr double kContactSoftERP = 0.2;
 constexpr double kContactSoftCFM = 1e-4;
@@ -63,10 +69,6 @@ constexpr bool kAutoDisable = true;
 constexpr double kAutoDisableLinearThreshold = 0.01;   // m/s
 constexpr double kAutoDisableAngularThreshold = 0.01;  // rad/s
 constexpr int kAutoDisableSteps = 10;
-
-// Seed of ODE's own random generator (QuickStep reorders constraints with it), set when a
-// world is made so that a scene built the same way steps bit-identically.
-constexpr unsigned long kODERandomSeed = 0;
 
 }  // namespace physics
 }  // namespace oxygen

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "oxygen/physics/collider.h"
-#include "oxygen/scene.h"
 
 namespace oxygen {
 
@@ -20,14 +19,10 @@ void Space::OnLink() {
     ODEObject::OnLink();
     if (mODESpace) return;
     InitODE();
-    // The scene's own space is the top; every other one nests in the space above it.
-    boost::shared_ptr<zeitgeist::Node> parent = GetParent();
-    const bool top = boost::dynamic_pointer_cast<Scene>(parent) != nullptr;
-    dSpaceID parentSpace = nullptr;
-    if (!top) {
-        boost::shared_ptr<Space> outer = GetSpace();
-        if (outer && outer.get() != this) parentSpace = outer->GetODESpace();
-    }
+    // The scene's own space (its first Space child) is the top; every other one nests in the
+    // space above it.
+    boost::shared_ptr<Space> outer = GetSpace();
+    dSpaceID parentSpace = outer && outer.get() != this ? outer->GetODESpace() : nullptr;
     // A simple space: a scene holds few top-level geoms and a robot few parts, and its pair
     // order depends only on the order of insertion (no hashing of addresses).
     mODESpace = dSimpleSpaceCreate(parentSpace);

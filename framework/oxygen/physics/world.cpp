@@ -18,13 +18,10 @@ void World::OnLink() {
     ODEObject::OnLink();
     if (mODEWorld) return;
     InitODE();
-    // QuickStep reorders its constraints with ODE's generator: same seed, same steps.
-    dRandSetSeed(physics::kODERandomSeed);
     mODEWorld = dWorldCreate();
     dWorldSetGravity(mODEWorld, 0, 0, physics::kGravityZ);
     dWorldSetERP(mODEWorld, physics::kWorldERP);
     dWorldSetCFM(mODEWorld, physics::kWorldCFM);
-    dWorldSetQuickStepNumIterations(mODEWorld, physics::kQuickStepIterations);
     dWorldSetContactSurfaceLayer(mODEWorld, physics::kContactSurfaceLayer);
     dWorldSetContactMaxCorrectingVel(mODEWorld, physics::kContactMaxCorrectingVel);
     dWorldSetAutoDisableFlag(mODEWorld, physics::kAutoDisable ? 1 : 0);
@@ -54,11 +51,7 @@ void World::DestroyODEObject() {
 
 void World::Step(float deltaTime) {
     if (!mODEWorld || !(deltaTime > 0.0f)) return;
-    if (physics::kUseQuickStep) {
-        dWorldQuickStep(mODEWorld, deltaTime);
-    } else {
-        dWorldStep(mODEWorld, deltaTime);
-    }
+    dWorldStep(mODEWorld, deltaTime);
 }
 
 void World::SetGravity(const salt::Vector3f& gravity) {

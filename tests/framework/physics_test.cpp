@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "oxygen/physics/physicsparams.h"
+#include "support/logcapture.h"
+#include "support/physicsscene.h"
+
+using namespace oxygen;
+using korvanti_test::MakeBox;
+using korvanti_test::MakeGround;
+using korvanti_test::MakeNode;
+using korvanti_test::MakePart;
+using korvanti_test::MakeSphere;
+using korvanti_test::RobotScene;
+
+namespace {
+
+const float kCycle = 0.02f;
+
+class PhysicsTest : public korvanti_test::CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        korvanti_test::MakePhysicsScene(mCore);
+        mServer = boost::dynamic_pointer_cast<SceneServer>(mCore->Get("/sys/server/scene"));
+        ASSERT_TRUE(mServer && mServer->GetActiveScene());
+    }
+
+    void Run(float seconds) {
+        const int cycles = static_cast<int>(std::lround(seconds / kCycle));
+        for (int i = 0; i < cycles; ++i) mServer->Update(kCycle);
+    }
+
+    boost::shared_ptr<SceneServer> mServer;
+};
+
+bool IsFinite(const salt::Vector3f& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+TEST_F(PhysicsTest, ASphereFallsFreelyAndComesToRestOnTheGround) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    auto ball = MakeSphere(*mCore, "/usr/scene/ball", salt::Vector3f(0, 0, 1), 0.04f, 0.026f);
+    Run(0.2f);
+    // Free fall: 1 - 9.81 * 0.2^2 / 2 = 0.804; the step's integration may lose a little.
+    EXPECT_NEAR(ball->GetPosition().z(), 0.804f, 0.025f);
+    Run(2.8f);
+    EXPECT_NEAR(ball->GetPosition().z(), 0.04f, 0.002f);
+    EXPECT_LT(ball->GetVelocity().Length(), 0.01f);
+}
+
+TEST_F(PhysicsTest, NothingMovesWhileTheSceneHasNoStaticGeometry) {
+    auto ball = MakeSphere(*mCore, "/usr/scene/ball", salt::Vector3f(0, 0, 1), 0.04f, 0.026f);
+    Run(1.0f);
+    EXPECT_EQ(ball->GetPosition(), salt::Vector3f(0, 0, 1));
+    MakeGround(*mCore, "/usr/scene/ground");
+    Run(0.1f);
+    EXPECT_LT(ball->GetPosition().z(), 1.0f);
+}
+
+TEST_F(PhysicsTest, TransformsTakeThePoseOfTheirBodyAfterEachStep) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    auto body = MakeBox(*mCore, "/usr/scene/box", salt::Vector3f(1, 2, 3),
+                        salt::Vector3f(0.1f, 0.1f, 0.1f), 1.0f);
+    // A Transform without a body below the moving part keeps its offset from it.
+    auto marker = MakeNode<Transform>(*mCore, "Transform", "/usr/scene/box/marker");
+    marker->SetLocalPos(salt::Vector3f(0, 0, 0.5f));
+    body->SetAngularVelocity(salt::Vector3f(0, 0, 1));
+    Run(0.1f);
+
+    auto box = boost::dynamic_pointer_cast<Transform>(mCore->Get("/usr/scene/box"));
+    const salt::Matrix& world = box->GetWorldTransform();
+    EXPECT_EQ(world, body->GetWorldTransform());
+    EXPECT_LT(world.Pos().z(), 3.0f);
+    EXPECT_GT(std::fabs(world.El(1, 0)), 0.05f);  // turned about z
+    const salt::Vector3f markerPos = marker->GetWorldTransform().Pos();
+    EXPECT_NEAR((markerPos - world.Pos()).Length(), 0.5f, 1e-5f);
+    // The scene's world box holds the box's geom.
+    EXPECT_TRUE(box->GetWorldBoundingBox().Contains(world.Pos()));
+}
+
+TEST_F(PhysicsTest, MovingATransformCarriesTheBodiesBelowIt) {
+    auto holder = MakeNode<Transform>(*mCore, "Transform", "/usr/scene/holder");
+    auto body = MakePart(*mCore, "/usr/scene/holder/part", salt::Vector3f(0, 0, 1));
+    holder->SetLocalPos(salt::Vector3f(2, 0, 0));
+    EXPECT_EQ(body->GetPosition(), salt::Vector3f(2, 0, 1));
+    auto part = boost::dynamic_pointer_cast<Transform>(mCore->Get("/usr/scene/holder/part"));
+    EXPECT_EQ(part->GetWorldTransform().Pos(), salt::Vector3f(2, 0, 1));
+}
+
+TEST_F(PhysicsTest, AnUnloadedHingeMotorTurnsAtItsSpeed) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    auto body = MakePart(*mCore, "/usr/scene/wheel", salt::Vector3f(0, 0, 1));
+    auto hinge = MakeNode<HingeJoint>(*mCore, "HingeJoint", "/usr/scene/wheel/hinge");
+    ASSERT_TRUE(hinge->Attach("../body", ""));
+    hinge->SetAnchor(salt::Vector3f());
+    hinge->SetAxis(salt::Vector3f(0, 0, 1));  // along gravity: no load
+    body->SetBoxTotal(0.1f, salt::Vector3f(0.1f, 0.1f, 0.1f));
+    hinge->SetMaxMotorForce(0, 10.0f);
+    hinge->SetParameter(dParamVel, 1.0f);
+    Run(0.5f);
+    EXPECT_NEAR(hinge->GetAngle(), 28.6479f, 0.01f);
+    EXPECT_NEAR(hinge->GetAngleRate(), 57.2958f, 0.01f);
+    EXPECT_EQ(hinge->GetBody(Joint::BI_FIRST), body);
+    EXPECT_FALSE(hinge->GetBody(Joint::BI_SECOND));
+}
+
+TEST_F(PhysicsTest, UnlinkingAPartFreesItsPhysics) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    auto a = MakeBox(*mCore, "/usr/scene/a", salt::Vector3f(0, 0, 0.05f),
+                     salt::Vector3f(0.1f, 0.1f, 0.1f), 1.0f);
+    auto b = MakeBox(*mCore, "/usr/scene/a/b", salt::Vector3f(0, 0, 0.3f),
+                     salt::Vector3f(0.1f, 0.1f, 0.1f), 1.0f);
+    auto joint = MakeNode<HingeJoint>(*mCore, "HingeJoint", "/usr/scene/a/b/joint");
+    ASSERT_TRUE(joint->Attach("../body", "/usr/scene/a/body"));
+    auto geom = boost::dynamic_pointer_cast<Collider>(mCore->Get("/usr/scene/a/b/geom"));
+    ASSERT_TRUE(geom && geom->GetODEGeom() && b->GetODEBody() && joint->GetODEJoint());
+    Run(0.1f);
+
+    mCore->Get("/usr/scene/a")->Unlink();
+    EXPECT_FALSE(a->GetODEBody());
+    EXPECT_FALSE(b->GetODEBody());
+    EXPECT_FALSE(joint->GetODEJoint());
+    EXPECT_FALSE(geom->GetODEGeom());
+    Run(0.1f);  // the world steps on without them
+}
+
+// Counts the contacts its collider sees.
+class ContactCounter : public CollisionHandler {
+public:
+    void HandleCollision(boost::shared_ptr<Collider>, dContact&) override { ++contacts; }
+    int contacts = 0;
+};
+
+TEST_F(PhysicsTest, TheGeomsOfANestedSpaceDoNotCollideWithEachOther) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    MakeNode<Space>(*mCore, "Space", "/usr/scene/robot");
+    // Two overlapping boxes in the robot's space, one more outside touching the first.
+    MakeBox(*mCore, "/usr/scene/robot/a", salt::Vector3f(0, 0, 1), salt::Vector3f(0.2f, 0.2f, 0.2f),
+            1.0f);
+    MakeBox(*mCore, "/usr/scene/robot/b", salt::Vector3f(0.05f, 0, 1),
+            salt::Vector3f(0.2f, 0.2f, 0.2f), 1.0f);
+    MakeBox(*mCore, "/usr/scene/c", salt::Vector3f(-0.15f, 0, 1), salt::Vector3f(0.2f, 0.2f, 0.2f),
+            1.0f);
+    boost::shared_ptr<ContactCounter> counters[3];
+    const char* geoms[3] = {"/usr/scene/robot/a/geom", "/usr/scene/robot/b/geom",
+                            "/usr/scene/c/geom"};
+    for (int i = 0; i < 3; ++i) {
+        counters[i].reset(new ContactCounter());
+        mCore->Install(counters[i], std::string(geoms[i]) + "/counter");
+    }
+    mServer->Update(kCycle);
+    EXPECT_GT(counters[0]->contacts, 0);  // with c
+    EXPECT_EQ(counters[1]->contacts, 0);  // with a only: the same space
+    EXPECT_GT(counters[2]->contacts, 0);
+    EXPECT_LE(counters[2]->contacts, physics::kMaxContactsPerPair);
+}
+
+// The whole physical state of the scene's bodies, bit for bit.
+std::vector<dReal> BodyStates(const std::vector<boost::shared_ptr<Body> >& bodies) {
+    std::vector<dReal> state;
+    for (const auto& body : bodies) {
+        dBodyID id = body->GetODEBody();
+        for (const dReal* v : {dBodyGetPosition(id), dBodyGetLinearVel(id), dBodyGetAngularVel(id)})
+            state.insert(state.end(), v, v + 3);
+        const dReal* r = dBodyGetRotation(id);
+        state.insert(state.end(), r, r + 12);
+    }
+    return state;
+}
+
+std::vector<dReal> RunRobotWithBall(int cycles) {
+    boost::shared_ptr<zeitgeist::Core> core = zeitgeist::Core::Create();
+    korvanti_test::MakePhysicsScene(core);
+    MakeGround(*core, "/usr/scene/ground");
+    RobotScene robot(*core, 0.01f);
+    std::vector<boost::shared_ptr<Body> > bodies = robot.Bodies();
+    bodies.push_back(
+        MakeSphere(*core, "/usr/scene/ball", salt::Vector3f(0.02f, 0.1f, 0.8f), 0.04f, 0.026f));
+    // Joints moving back and forth, so the robot and the ball meet.
+    auto server = boost::dynamic_pointer_cast<SceneServer>(core->Get("/sys/server/scene"));
+    for (int i = 0; i < cycles; ++i) {
+        for (size_t j = 0; j < robot.Joints().size(); ++j)
+            robot.Joints()[j]->SetParameter(dParamVel, std::sin(0.1f * i + j));
+        server->Update(kCycle);
+    }
+    return BodyStates(bodies);
+}
+
+TEST(PhysicsDeterminism, TheSameSceneStepsToBitIdenticalStates) {
+    const std::vector<dReal> first = RunRobotWithBall(100);
+    const std::vector<dReal> second = RunRobotWithBall(100);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(dReal)), 0);
+    for (dReal v : first) ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST_F(PhysicsTest, TheRobotStandsStillOnTheGround) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    RobotScene robot(*mCore);
+    const salt::Vector3f start = robot.Torso()->GetPosition();
+    Run(10.0f);
+    const salt::Vector3f end = robot.Torso()->GetPosition();
+    EXPECT_NEAR(end.z(), start.z(), 0.01f);
+    EXPECT_LT((end - start).Length(), 0.01f);
+    // Upright: the torso's z axis still points up.
+    EXPECT_GT(robot.Torso()->GetRotation().El(2, 2), 0.999f);
+    for (const auto& body : robot.Bodies()) EXPECT_TRUE(IsFinite(body->GetPosition()));
+}
+
+}  // namespace

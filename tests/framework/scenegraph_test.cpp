@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "oxygen/agentaspect.h"
+#include "oxygen/gamecontrolserver.h"
+#include "oxygen/jointeffector.h"
+#include "oxygen/jointperceptor.h"
+#include "oxygen/physics/hinge2joint.h"
+#include "oxygen/physics/universaljoint.h"
+#include "support/logcapture.h"
+#include "support/physicsscene.h"
+#include "zeitgeist/scriptserver.h"
+
+using namespace oxygen;
+using korvanti_test::MakeBox;
+using korvanti_test::MakeGround;
+using korvanti_test::MakeNode;
+using korvanti_test::MakePart;
+
+namespace {
+
+std::vector<std::string> gEvents;
+
+// Logs the framework's calls of the scene-node hooks.
+class Probe : public BaseNode {
+public:
+    void PrePhysicsUpdateInternal(float deltaTime) override {
+        gEvents.push_back("pre " + GetName() + " " + std::to_string(deltaTime));
+    }
+    void PostPhysicsUpdateInternal() override { gEvents.push_back("post " + GetName()); }
+};
+
+class CollisionProbe : public CollisionHandler {
+public:
+    void HandleCollision(boost::shared_ptr<Collider>, dContact&) override {
+        gEvents.push_back("collision " + GetParent()->GetName());
+    }
+};
+
+class HingeReader : public JointPerceptor<HingeJoint> {
+public:
+    bool Percept(boost::shared_ptr<PredicateList>) override { return mJoint != nullptr; }
+    boost::shared_ptr<HingeJoint> Joint() const { return mJoint; }
+};
+DECLARE_CLASS(HingeReader)
+void CLASS(HingeReader)::DefineClass() {
+    AddBaseClass("oxygen/Perceptor");
+}
+
+class UniversalDriver : public JointEffector<UniversalJoint> {
+public:
+    bool Realize(boost::shared_ptr<ActionObject>) override { return mJoint != nullptr; }
+    boost::shared_ptr<ActionObject> GetActionObject(const Predicate&) override {
+        return boost::shared_ptr<ActionObject>();
+    }
+    boost::shared_ptr<UniversalJoint> Joint() const { return mJoint; }
+};
+DECLARE_CLASS(UniversalDriver)
+void CLASS(UniversalDriver)::DefineClass() {
+    AddBaseClass("oxygen/Effector");
+}
+
+class SceneGraphTest : public korvanti_test::CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        korvanti_test::MakePhysicsScene(mCore);
+        mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(HingeReader)),
+                                   "/");
+        mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(UniversalDriver)),
+                                   "/");
+        mServer = boost::dynamic_pointer_cast<SceneServer>(mCore->Get("/sys/server/scene"));
+        gEvents.clear();
+    }
+
+    bool Eval(const std::string& code) { return mCore->GetScriptServer()->Eval(code); }
+
+    boost::shared_ptr<SceneServer> mServer;
+};
+
+TEST_F(SceneGraphTest, AStepRunsThePrePhysicsHookThenCollisionThenThePoseSync) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    auto body = MakeBox(*mCore, "/usr/scene/box", salt::Vector3f(0, 0, 0.049f),
+                        salt::Vector3f(0.1f, 0.1f, 0.1f), 1.0f);
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new CollisionProbe()),
+                   "/usr/scene/box/geom/probe");
+    // Probes at the top and deep in a part; a plain Node between hides none of them.
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new Probe()), "/usr/scene/top");
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new Probe()), "/usr/scene/box/plain/deep");
+
+    mServer->Update(0.02f);
+    // Tree order: the box came before the top probe.
+    const std::vector<std::string> expected = {"pre deep 0.020000", "pre top 0.020000",
+                                               "collision geom", "post deep", "post top"};
+    // One contact per box corner on the ground.
+    std::vector<std::string> events;
+    for (const std::string& e : gEvents)
+        if (events.empty() || e != events.back()) events.push_back(e);
+    EXPECT_EQ(events, expected);
+    auto box = boost::dynamic_pointer_cast<Transform>(mCore->Get("/usr/scene/box"));
+    EXPECT_EQ(box->GetWorldTransform().Pos(), body->GetPosition());
+}
+
+TEST_F(SceneGraphTest, ScriptsBuildAndConnectPhysicsNodes) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    ASSERT_TRUE(Eval(R"(
+        new('oxygen/Transform', '/usr/scene/arm').setLocalPos(0.0, 0.0, 1.0)
+        new('oxygen/Body', '/usr/scene/arm/body').setBoxTotal(0.5, 0.1, 0.3, 0.1)
+        j = new('oxygen/HingeJoint', '/usr/scene/arm/joint')
+        j.attach('../body', '')
+        j.setAnchor(0.0, 0.15, 0.0)
+        j.setAxis(1.0, 0.0, 0.0)
+        j.setMaxMotorForce(0, 0.5)
+        j.setLowStopDeg(0, -30.0)
+        j.setHighStopDeg(0, 30.0)
+        j.setJointMaxSpeed1(-2.0)
+    )"));
+    auto body = boost::dynamic_pointer_cast<Body>(mCore->Get("/usr/scene/arm/body"));
+    auto joint = boost::dynamic_pointer_cast<HingeJoint>(mCore->Get("/usr/scene/arm/joint"));
+    ASSERT_TRUE(body && joint);
+    EXPECT_FLOAT_EQ(body->GetMass(), 0.5f);
+    EXPECT_EQ(joint->GetAnchor(Joint::BI_FIRST), salt::Vector3f(0, 0.15f, 1));
+    EXPECT_EQ(joint->GetAxis(), salt::Vector3f(1, 0, 0));
+    EXPECT_FLOAT_EQ(joint->GetMaxMotorForce(0), 0.5f);
+    float speed = 0.0f;
+    EXPECT_TRUE(joint->GetJointMaxSpeed1(speed));
+    EXPECT_FLOAT_EQ(speed, 2.0f);
+    EXPECT_FALSE(joint->GetJointMaxSpeed2(speed));
+
+    // The arm, level at first, swings down about its anchor to its stop at 30 degrees: its
+    // weight (0.74 N m) beats the motor (0.5 N m).
+    for (int i = 0; i < 100; ++i) mServer->Update(0.02f);
+    EXPECT_NEAR(std::fabs(joint->GetAngle()), 30.0f, 1.0f);
+}
+
+TEST_F(SceneGraphTest, ScriptFunctionsRefuseBadArguments) {
+    ExpectErrorLine("found no body at 'nothing'");
+    MakePart(*mCore, "/usr/scene/part", salt::Vector3f());
+    MakeNode<HingeJoint>(*mCore, "HingeJoint", "/usr/scene/part/joint");
+    const char* calls[] = {
+        "get('/usr/scene/part/joint').attach('nothing', '')",
+        "get('/usr/scene/part/joint').attach('', '')",
+        "get('/usr/scene/part/joint').setAxis(1.0, 0.0)",
+        "get('/usr/scene/part/joint').setMaxMotorForce(3, 1.0)",
+        "get('/usr/scene/part/joint').setMaxMotorForce(0, -1.0)",
+        "get('/usr/scene/part/body').setMass(0.0)",
+        "get('/usr/scene/part/body').setSphereTotal(1.0)",
+        "get('/usr/scene/part').setLocalPos(1.0, 'x')",
+        "get('/usr/scene/part').setLocalTransform(1.0, 0.0)",
+    };
+    for (const char* call : calls) {
+        zeitgeist::GCValue result;
+        ASSERT_TRUE(mCore->GetScriptServer()->Eval(call, result)) << call;
+        bool ok = true;
+        EXPECT_TRUE(result.GetBool(ok) && !ok) << call;
+    }
+}
+
+TEST_F(SceneGraphTest, LocalTransformsComposeDownTheTree) {
+    auto outer = MakeNode<Transform>(*mCore, "Transform", "/usr/scene/outer");
+    auto inner = MakeNode<Transform>(*mCore, "Transform", "/usr/scene/outer/plain/inner");
+    inner->SetLocalPos(salt::Vector3f(1, 0, 0));
+    ASSERT_TRUE(Eval("get('/usr/scene/outer').setLocalRotation(0.0, 0.0, 90.0)"));
+    ASSERT_TRUE(Eval("get('/usr/scene/outer').setLocalPos(0.0, 0.0, 2.0)"));
+    const salt::Vector3f pos = inner->GetWorldTransform().Pos();
+    EXPECT_NEAR(pos.x(), 0.0f, 1e-6f);
+    EXPECT_NEAR(pos.y(), 1.0f, 1e-6f);
+    EXPECT_NEAR(pos.z(), 2.0f, 1e-6f);
+    // A world transform set directly keeps the parent's and changes the local one.
+    inner->SetWorldTransform(salt::Matrix::Translate(salt::Vector3f(0, 0, 5)));
+    EXPECT_NEAR(inner->GetLocalTransform().Pos().z(), 3.0f, 1e-6f);
+    EXPECT_EQ(outer->GetWorldTransform().Pos(), salt::Vector3f(0, 0, 2));
+}
+
+TEST_F(SceneGraphTest, JointTemplatesFindTheNearestJointOfTheirType) {
+    ExpectErrorLine("(HingeReader) ERROR: found no Joint parent");
+    ExpectErrorLine("(UniversalDriver) ERROR: found no Joint parent");
+    MakePart(*mCore, "/usr/scene/part", salt::Vector3f());
+    auto hinge = MakeNode<HingeJoint>(*mCore, "HingeJoint", "/usr/scene/part/hinge");
+    auto universal =
+        MakeNode<UniversalJoint>(*mCore, "UniversalJoint", "/usr/scene/part/hinge/universal");
+    auto reader = boost::dynamic_pointer_cast<HingeReader>(
+        mCore->CreateNode("HingeReader", "/usr/scene/part/hinge/universal/reader"));
+    auto driver = boost::dynamic_pointer_cast<UniversalDriver>(
+        mCore->CreateNode("UniversalDriver", "/usr/scene/part/hinge/universal/driver"));
+    EXPECT_EQ(reader->Joint(), hinge);  // the universal joint between is of another type
+    EXPECT_EQ(driver->Joint(), universal);
+    auto lone = boost::dynamic_pointer_cast<HingeReader>(
+        mCore->CreateNode("HingeReader", "/usr/scene/part/reader"));
+    auto loneDriver = boost::dynamic_pointer_cast<UniversalDriver>(
+        mCore->CreateNode("UniversalDriver", "/usr/scene/part/hinge/driver"));
+    EXPECT_FALSE(lone->Joint());
+    EXPECT_FALSE(loneDriver->Joint());
+
+    // Moved below a hinge, the cache update of the whole tree finds it; unlinking drops it.
+    hinge->AddChildReference(lone);
+    lone->Joint();
+    ASSERT_TRUE(Eval("updateCachedAllNodes"));
+    EXPECT_EQ(lone->Joint(), hinge);
+    lone->Unlink();
+    EXPECT_FALSE(lone->Joint());
+}
+
+TEST_F(SceneGraphTest, AgentsJoinTheActiveSceneAndLeaveWithTheirPhysics) {
+    auto gcs = MakeNode<GameControlServer>(*mCore, "GameControlServer", "/sys/server/gamecontrol");
+    MakeGround(*mCore, "/usr/scene/ground");
+    korvanti_test::RobotScene robot(*mCore);
+    auto aspect = boost::dynamic_pointer_cast<AgentAspect>(mCore->Get("/usr/scene/AgentAspect1"));
+    ASSERT_TRUE(aspect);
+    mCore->Get("/usr/scene/AgentAspect1")->Unlink();
+    for (const auto& body : robot.Bodies()) EXPECT_FALSE(body->GetODEBody());
+    for (const auto& joint : robot.Joints()) EXPECT_FALSE(joint->GetODEJoint());
+
+    ASSERT_TRUE(gcs->AgentConnect(2));
+    EXPECT_EQ(gcs->GetAgentAspect(2), mCore->Get("/usr/scene/AgentAspect2"));
+    EXPECT_EQ(gcs->GetAgentAspect(2)->GetScene(), mServer->GetActiveScene());
+    EXPECT_EQ(gcs->GetAgentCount(), 1);
+}
+
+TEST(ParameterListTest, HoldsNodeReferences) {
+    boost::shared_ptr<zeitgeist::Leaf> node(new zeitgeist::Leaf("partner"));
+    zeitgeist::ParameterList list;
+    list.AddValue(node);
+    list.AddValue(1.5f);
+    zeitgeist::ParameterList copy = list;
+    boost::shared_ptr<zeitgeist::Leaf> out;
+    EXPECT_TRUE(copy.GetValue(copy.begin(), out));
+    EXPECT_EQ(out, node);
+    EXPECT_FALSE(copy.GetValue(copy.begin() + 1, out));
+    std::string text;
+    EXPECT_FALSE(copy.GetValue(copy.begin(), text));
+    list.Clear();
+    EXPECT_EQ(node.use_count(), 3);  // node, out and the copy's value
+}
+
+}  // namespace
