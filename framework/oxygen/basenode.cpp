@@ -1,6 +1,5 @@
 #include "oxygen/basenode.h"
 
-#include "oxygen/physics/odeobject.h"
 #include "oxygen/scene.h"
 #include "oxygen/sceneserver.h"
 #include "zeitgeist/core.h"
@@ -94,9 +93,7 @@ void BaseNode::UpdateBoundingBox() {
 
 void BaseNode::OnUnlink() {
     zeitgeist::Node::OnUnlink();
-    std::list<boost::shared_ptr<ODEObject> > objects;
-    ListChildrenSupportingClass<ODEObject>(objects);
-    for (const auto& object : objects) object->DestroyODEObject();
+    UnlinkChildren();
 }
 
 FUNCTION(BaseNode, importScene) {

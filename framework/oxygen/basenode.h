@@ -58,7 +58,9 @@ public:
         (UpdateHierarchyInternal, parents first) and its world box. */
     void UpdateHierarchy();
 
-    /** Frees the physics objects of every node below this one, which leaves the scene with it. */
+    /** Takes the subtree apart, deepest nodes first, each running its own unlink step: what
+        leaves the scene frees its physics and lets go of the nodes it holds (a contact handler
+        holds its collider). */
     void OnUnlink() override;
 
 protected:

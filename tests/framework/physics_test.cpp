@@ -37,7 +37,7 @@ protected:
     boost::shared_ptr<SceneServer> mServer;
 };
 
-bool IsFinite(const salt::Vector3f& v) {
+bool IsFiniteVector(const salt::Vector3f& v) {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
@@ -129,7 +129,7 @@ TEST_F(PhysicsTest, UnlinkingAPartFreesItsPhysics) {
 }
 
 // Counts the contacts its collider sees.
-class ContactCounter : public CollisionHandler {
+class SpaceContactCounter : public CollisionHandler {
 public:
     void HandleCollision(boost::shared_ptr<Collider>, dContact&) override { ++contacts; }
     int contacts = 0;
@@ -145,11 +145,11 @@ TEST_F(PhysicsTest, TheGeomsOfANestedSpaceDoNotCollideWithEachOther) {
             salt::Vector3f(0.2f, 0.2f, 0.2f), 1.0f);
     MakeBox(*mCore, "/usr/scene/c", salt::Vector3f(-0.15f, 0, 1), salt::Vector3f(0.2f, 0.2f, 0.2f),
             1.0f);
-    boost::shared_ptr<ContactCounter> counters[3];
+    boost::shared_ptr<SpaceContactCounter> counters[3];
     const char* geoms[3] = {"/usr/scene/robot/a/geom", "/usr/scene/robot/b/geom",
                             "/usr/scene/c/geom"};
     for (int i = 0; i < 3; ++i) {
-        counters[i].reset(new ContactCounter());
+        counters[i].reset(new SpaceContactCounter());
         mCore->Install(counters[i], std::string(geoms[i]) + "/counter");
     }
     mServer->Update(kCycle);
@@ -208,7 +208,7 @@ TEST_F(PhysicsTest, TheRobotStandsStillOnTheGround) {
     EXPECT_LT((end - start).Length(), 0.01f);
     // Upright: the torso's z axis still points up.
     EXPECT_GT(robot.Torso()->GetRotation().El(2, 2), 0.999f);
-    for (const auto& body : robot.Bodies()) EXPECT_TRUE(IsFinite(body->GetPosition()));
+    for (const auto& body : robot.Bodies()) EXPECT_TRUE(IsFiniteVector(body->GetPosition()));
 }
 
 }  // namespace

@@ -21,21 +21,21 @@ using korvanti_test::MakePart;
 
 namespace {
 
-std::vector<std::string> gEvents;
+std::vector<std::string> gHookEvents;
 
 // Logs the framework's calls of the scene-node hooks.
-class Probe : public BaseNode {
+class HookProbe : public BaseNode {
 public:
     void PrePhysicsUpdateInternal(float deltaTime) override {
-        gEvents.push_back("pre " + GetName() + " " + std::to_string(deltaTime));
+        gHookEvents.push_back("pre " + GetName() + " " + std::to_string(deltaTime));
     }
-    void PostPhysicsUpdateInternal() override { gEvents.push_back("post " + GetName()); }
+    void PostPhysicsUpdateInternal() override { gHookEvents.push_back("post " + GetName()); }
 };
 
-class CollisionProbe : public CollisionHandler {
+class CollisionOrderProbe : public CollisionHandler {
 public:
     void HandleCollision(boost::shared_ptr<Collider>, dContact&) override {
-        gEvents.push_back("collision " + GetParent()->GetName());
+        gHookEvents.push_back("collision " + GetParent()->GetName());
     }
 };
 
@@ -72,7 +72,7 @@ protected:
         mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new CLASS(UniversalDriver)),
                                    "/");
         mServer = boost::dynamic_pointer_cast<SceneServer>(mCore->Get("/sys/server/scene"));
-        gEvents.clear();
+        gHookEvents.clear();
     }
 
     bool Eval(const std::string& code) { return mCore->GetScriptServer()->Eval(code); }
@@ -84,11 +84,12 @@ TEST_F(SceneGraphTest, AStepRunsThePrePhysicsHookThenCollisionThenThePoseSync) {
     MakeGround(*mCore, "/usr/scene/ground");
     auto body = MakeBox(*mCore, "/usr/scene/box", salt::Vector3f(0, 0, 0.049f),
                         salt::Vector3f(0.1f, 0.1f, 0.1f), 1.0f);
-    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new CollisionProbe()),
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new CollisionOrderProbe()),
                    "/usr/scene/box/geom/probe");
     // Probes at the top and deep in a part; a plain Node between hides none of them.
-    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new Probe()), "/usr/scene/top");
-    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new Probe()), "/usr/scene/box/plain/deep");
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new HookProbe()), "/usr/scene/top");
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new HookProbe()),
+                   "/usr/scene/box/plain/deep");
 
     mServer->Update(0.02f);
     // Tree order: the box came before the top probe.
@@ -96,7 +97,7 @@ TEST_F(SceneGraphTest, AStepRunsThePrePhysicsHookThenCollisionThenThePoseSync) {
                                                "collision geom", "post deep", "post top"};
     // One contact per box corner on the ground.
     std::vector<std::string> events;
-    for (const std::string& e : gEvents)
+    for (const std::string& e : gHookEvents)
         if (events.empty() || e != events.back()) events.push_back(e);
     EXPECT_EQ(events, expected);
     auto box = boost::dynamic_pointer_cast<Transform>(mCore->Get("/usr/scene/box"));
