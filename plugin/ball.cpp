@@ -35,6 +35,8 @@ void Ball::PrePhysicsUpdateInternal(float deltaTime) {
         if (!ballState) return;
         mBallStateAspect = ballState;
     }
+    // A ball at rest sleeps, and a sleeping body ignores forces.
+    mBody->Enable();
     mBody->AddForce(mForce);
     mBody->AddTorque(mTorque);
     ballState->UpdateLastCollidingAgent(mForceAgent);

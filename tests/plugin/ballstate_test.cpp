@@ -73,6 +73,15 @@ TEST_F(BallStateTest, PushOfTheSameAgentIsNotRestartedButAnotherAgentsIs) {
     EXPECT_EQ(agent, Aspect(2));
 }
 
+TEST_F(BallStateTest, BallAsleepOnTheGroundIsStillPushed) {
+    Step(100);
+    ASSERT_FALSE(mBallBody->IsEnabled());
+    mBall->SetKickForce(1, salt::Vector3f(2 * mBallBody->GetMass() / 0.02f, 0, 0),
+                        salt::Vector3f(0, 0, 0), Aspect(1));
+    Step();
+    EXPECT_GT(mBallBody->GetVelocity().x(), 1.0f);
+}
+
 TEST_F(BallStateTest, BallWithoutBodyChildIsNeverPushed) {
     boost::shared_ptr<Ball> bare = Create<Ball>("Ball", "/usr/scene/bare");
     bare->SetKickForce(3, salt::Vector3f(100, 0, 0), salt::Vector3f(0, 0, 0), Aspect(1));

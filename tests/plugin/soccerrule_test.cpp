@@ -194,3 +194,69 @@ TEST_F(RefereeTest, HalfTimeRestartsWithAKickOffAndGameOverEndsTheRun) {
 
 }  // namespace
 }  // namespace korvanti_test
+
+namespace korvanti_test {
+namespace {
+
+/** A short scripted game: automatic kick-off, four pushes of the ball a half, both halves. */
+class ScriptedGameTest : public SoccerFixture {
+protected:
+    /** The play-mode changes of one game from a fresh engine seeded with seed. */
+    std::vector<std::string> PlayModeLog(unsigned seed) {
+        salt::RandomEngine::instance().seed(seed);
+        BuildField();
+        SetSoccerVar("RuleHalfTime", 12.0f);
+        SetSoccerVar("AutomaticKickOff", true);
+        SetSoccerVar("WaitBeforeKickOff", 1.0f);
+        SetSoccerVar("RuleDropBallTime", 3.0f);
+        RefreshParameters();
+        AddAgent(1, TI_LEFT, salt::Vector3f(-1.5f, 0.5f, 0.1f));
+        AddAgent(2, TI_RIGHT, salt::Vector3f(1.5f, -0.5f, 0.1f));
+        const salt::Vector3f pushes[] = {{-3, 0.2f, 0}, {0.5f, 3, 0}, {4, -0.3f, 0}, {0, -2, 0}};
+        mNormal->Clear();
+        for (int step = 0; step < 50 * 45 && !mGameState->mFinished; ++step) {
+            if (step % 150 == 75) {
+                const int k = (step / 150) % 4;
+                mBall->SetKickForce(1, pushes[k] * (mBallBody->GetMass() / 0.02f),
+                                    salt::Vector3f(0, 0, 0),
+                                    mGameControl->GetAgentAspect(1 + k % 2));
+            }
+            Step();
+        }
+        std::vector<std::string> log;
+        for (const std::string& line : mNormal->Lines()) {
+            if (line.find("playmode changed") != std::string::npos) log.push_back(line);
+        }
+        return log;
+    }
+
+    /** A fresh core for a second game. */
+    void Restart() {
+        SoccerFixture::TearDown();
+        SoccerFixture::SetUp();
+    }
+};
+
+TEST_F(ScriptedGameTest, SameSeedAndCommandsGiveTheSamePlayModeLog) {
+    ExpectErrorLine("(SoccerRuleAspect) ");
+    const std::vector<std::string> first = PlayModeLog(2026);
+    Restart();
+    ExpectErrorLine("(SoccerRuleAspect) ");
+    const std::vector<std::string> second = PlayModeLog(2026);
+    EXPECT_EQ(first, second);
+    // The game went through its phases, not just a few of them.
+    ASSERT_GE(first.size(), 8u);
+    EXPECT_NE(first.front().find("KickOff_"), std::string::npos);
+    EXPECT_NE(first.back().find("GameOver"), std::string::npos);
+    int setPieces = 0;
+    for (const std::string& line : first) {
+        setPieces += line.find("KickIn") != std::string::npos ||
+                     line.find("goal_kick") != std::string::npos ||
+                     line.find("corner_kick") != std::string::npos ||
+                     line.find("Goal_") != std::string::npos;
+    }
+    EXPECT_GE(setPieces, 2);
+}
+
+}  // namespace
+}  // namespace korvanti_test
