@@ -89,6 +89,12 @@ private:
     std::deque<dJointFeedback> mRecords;
 };
 
+// A contact-joint handler whose link step does not run its base's.
+class UnlinkedBaseHandler : public oxygen::ContactJointHandler {
+public:
+    void OnLink() override {}
+};
+
 class CollisionTest : public korvanti_test::CoreFixture {
 protected:
     void SetUp() override {
@@ -308,6 +314,16 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  0.15f}),
     [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CollisionTest, ContactJointHandlersWorkWithoutTheirBaseLinkStep) {
+    Make<oxygen::PlaneCollider>("PlaneCollider", "/usr/scene/ground");
+    Put("/usr/scene/ground/contact", new UnlinkedBaseHandler());
+    auto body = Part("/usr/scene/ball", Vector3f(0, 0, 0.5f), 0.4f);
+    Make<oxygen::SphereCollider>("SphereCollider", "/usr/scene/ball/geom")->SetRadius(0.1f);
+    Put("/usr/scene/ball/geom/contact", new UnlinkedBaseHandler());
+    Step(100);
+    EXPECT_NEAR(body->GetPosition().z(), 0.1f, 0.003f);
+}
 
 TEST_F(CollisionTest, BouncyBallBouncesOnAGroundThatDoesNot) {
     Ground();

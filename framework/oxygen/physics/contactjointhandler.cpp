@@ -88,6 +88,8 @@ void ContactJointHandler::CalcSurfaceParam(dSurfaceParameters& surface,
 
 dJointID ContactJointHandler::CreateContactJoint(const boost::shared_ptr<Collider>& collidee,
                                                  dContact& contact) {
+    // A derived handler whose link step skipped this one's still finds its partners.
+    if (!mCollider) CachePartners();
     if (!mCollider || !mWorld || !mSpace || !collidee) return nullptr;
     dWorldID world = mWorld->GetODEWorld();
     dJointGroupID group = mSpace->GetODEJointGroup();

@@ -86,7 +86,8 @@ public:
 
 protected:
     /** Makes and attaches the contact joint of one contact, the surface combined with the
-        partner's, when the rules above allow one; the joint, or 0 when none was made. */
+        partner's, when the rules above allow one; the joint, or 0 when none was made. Caches
+        the partners first when OnLink did not. */
     dJointID CreateContactJoint(const boost::shared_ptr<Collider>& collidee, dContact& contact);
 
     // Cached on link, dropped on unlink.
