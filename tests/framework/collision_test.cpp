@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "oxygen/agentaspect.h"
-#include "oxygen/oxygen.h"
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/boxcollider.h"
 #include "oxygen/physics/ccylindercollider.h"
@@ -21,10 +20,10 @@
 #include "oxygen/physics/spherecollider.h"
 #include "oxygen/physics/transformcollider.h"
 #include "oxygen/physics/world.h"
-#include "oxygen/scene.h"
 #include "oxygen/sceneserver.h"
 #include "oxygen/transform.h"
 #include "support/logcapture.h"
+#include "support/physicsscene.h"
 
 namespace {
 
@@ -99,17 +98,15 @@ class CollisionTest : public korvanti_test::CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        oxygen::Oxygen classes(mCore);
-        mServer = Make<oxygen::SceneServer>("SceneServer", "/sys/server/scene");
-        mScene = Make<oxygen::Scene>("Scene", "/usr/scene");
-        mWorld = Make<oxygen::World>("World", "/usr/scene/world");
-        Make<oxygen::Space>("Space", "/usr/scene/space");
+        korvanti_test::MakePhysicsScene(mCore);
+        mServer = boost::dynamic_pointer_cast<oxygen::SceneServer>(mCore->Get("/sys/server/scene"));
+        mWorld = boost::dynamic_pointer_cast<oxygen::World>(mCore->Get("/usr/scene/world"));
+        ASSERT_TRUE(mServer && mWorld);
     }
 
     template <class T>
     shared_ptr<T> Make(const std::string& className, const std::string& path) {
-        shared_ptr<T> node =
-            boost::dynamic_pointer_cast<T>(mCore->CreateNode("oxygen/" + className, path));
+        shared_ptr<T> node = korvanti_test::MakeNode<T>(*mCore, className, path);
         EXPECT_TRUE(node) << className << " at " << path;
         return node;
     }
@@ -122,18 +119,23 @@ protected:
         return leaf;
     }
 
-    void Ground() {
-        Make<oxygen::PlaneCollider>("PlaneCollider", "/usr/scene/ground");
-        Make<oxygen::ContactJointHandler>("ContactJointHandler", "/usr/scene/ground/contact");
-    }
+    void Ground() { korvanti_test::MakeGround(*mCore, "/usr/scene/ground"); }
 
-    /** A Transform at path placed at pos, with a Body of that mass when mass > 0. */
+    /** A Transform at path placed at pos, with a Body of that mass ("body") when mass > 0. */
     shared_ptr<oxygen::Body> Part(const std::string& path, const Vector3f& pos, float mass) {
-        Make<oxygen::Transform>("Transform", path)->SetLocalPos(pos);
-        if (!(mass > 0)) return shared_ptr<oxygen::Body>();
-        shared_ptr<oxygen::Body> body = Make<oxygen::Body>("Body", path + "/body");
+        if (!(mass > 0)) {
+            Make<oxygen::Transform>("Transform", path)->SetLocalPos(pos);
+            return shared_ptr<oxygen::Body>();
+        }
+        shared_ptr<oxygen::Body> body = korvanti_test::MakePart(*mCore, path, pos);
         body->SetMass(mass);
         return body;
+    }
+
+    /** A ball part at path: a sphere "geom" of radius 0.1 m and 0.4 kg with a contact-joint
+        handler "geom/contact". */
+    shared_ptr<oxygen::Body> Ball(const std::string& path, const Vector3f& pos) {
+        return korvanti_test::MakeSphere(*mCore, path, pos, 0.1f, 0.4f);
     }
 
     /** A sphere collider with a contact-joint handler below path. */
@@ -149,7 +151,6 @@ protected:
     }
 
     shared_ptr<oxygen::SceneServer> mServer;
-    shared_ptr<oxygen::Scene> mScene;
     shared_ptr<oxygen::World> mWorld;
 };
 
@@ -212,8 +213,7 @@ TEST_F(CollisionTest, NoContactJointWithoutAHandlerOnThePartnerOrForARay) {
     // A falling ball meets a sensor volume (a recorder, no contact-joint handler) and a ray with
     // a contact-joint handler: it passes both, seen by both, and comes to rest on the ground.
     Ground();
-    Part("/usr/scene/ball", Vector3f(0, 0, 1.5f), 0.4f);
-    Sphere("/usr/scene/ball/geom", 0.1f);
+    Ball("/usr/scene/ball", Vector3f(0, 0, 1.5f));
     Part("/usr/scene/volume", Vector3f(0, 0, 1.0f), 0.0f);
     Make<oxygen::BoxCollider>("BoxCollider", "/usr/scene/volume/geom")
         ->SetBoxLengths(Vector3f(1, 1, 0.4f));
@@ -327,9 +327,7 @@ TEST_F(CollisionTest, ContactJointHandlersWorkWithoutTheirBaseLinkStep) {
 
 TEST_F(CollisionTest, BouncyBallBouncesOnAGroundThatDoesNot) {
     Ground();
-    auto body = Part("/usr/scene/ball", Vector3f(0, 0, 1.0f), 0.4f);
-    body->SetSphereTotal(0.4f, 0.1f);
-    Sphere("/usr/scene/ball/geom", 0.1f);
+    auto body = Ball("/usr/scene/ball", Vector3f(0, 0, 1.0f));
     auto surface = boost::dynamic_pointer_cast<oxygen::ContactJointHandler>(
         mCore->Get("/usr/scene/ball/geom/contact"));
     surface->SetContactBounceMode(true);
@@ -376,9 +374,8 @@ TEST_F(CollisionTest, RecorderListsThePartnersAgentOnceUntilCleared) {
     Make<oxygen::BoxCollider>("BoxCollider", "/usr/scene/post/g")
         ->SetBoxLengths(Vector3f(0.2f, 0.2f, 0.1f));
     Make<oxygen::ContactJointHandler>("ContactJointHandler", "/usr/scene/post/g/c");
-    Part("/usr/scene/ball", Vector3f(0.1f, 0, 0.3f), 0.4f);
-    Sphere("/usr/scene/ball/g", 0.1f);
-    auto recorder = Make<oxygen::RecorderHandler>("RecorderHandler", "/usr/scene/ball/g/rec");
+    Ball("/usr/scene/ball", Vector3f(0.1f, 0, 0.3f));
+    auto recorder = Make<oxygen::RecorderHandler>("RecorderHandler", "/usr/scene/ball/geom/rec");
     Step(30);
 
     std::list<shared_ptr<oxygen::AgentAspect> > agents;
@@ -397,8 +394,7 @@ TEST_F(CollisionTest, RecorderListsThePartnersAgentOnceUntilCleared) {
 
 TEST_F(CollisionTest, RecorderDropsAPartnerRemovedFromTheScene) {
     Ground();
-    Part("/usr/scene/ball", Vector3f(0, 0, 0.099f), 0.4f);
-    Sphere("/usr/scene/ball/g", 0.1f);
+    Ball("/usr/scene/ball", Vector3f(0, 0, 0.099f));
     auto recorder = Make<oxygen::RecorderHandler>("RecorderHandler", "/usr/scene/ground/rec");
     Step();
     std::list<shared_ptr<oxygen::Transform> > seen;
