@@ -13,7 +13,8 @@ const size_t kMaxUniforms = 11;
 }  // namespace
 
 void GameStateAspect::OnLink() {
-    SoccerControlAspect::OnLink();
+    // The game state needs no scene path, so it skips the base's look-up of it.
+    oxygen::ControlAspect::OnLink();
     const float width = ReadFieldWidth();
     float length = kDefaultFieldLength;
     SoccerBase::GetSoccerVar(*this, "FieldLength", length);

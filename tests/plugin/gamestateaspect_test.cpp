@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "oxygen/scene.h"
 #include "plugin/agentstate.h"
 #include "salt/random.h"
 #include "soccerfixture.h"
@@ -27,6 +28,14 @@ protected:
 
     boost::shared_ptr<GameStateAspect> mGameState;
 };
+
+TEST_F(GameStateAspectTest, LinksWithoutAnActiveScene) {
+    mScene->Unlink();
+    boost::shared_ptr<GameStateAspect> second =
+        Create<GameStateAspect>("GameStateAspect", "/sys/server/gamecontrol/Second");
+    ASSERT_TRUE(second);
+    EXPECT_FLOAT_EQ(second->RequestInitPosition(TI_LEFT).x(), -43.0f);
+}
 
 TEST_F(GameStateAspectTest, FirstTwoTeamNamesTakeTheSidesAndAThirdIsRefused) {
     ExpectErrorLine("ERROR: (GameStateAspect::RequestUniform) invalid teamname C");
