@@ -1,0 +1,108 @@
+#ifndef KORVANTI_TESTS_SUPPORT_LOCALROBOT_H
+#define KORVANTI_TESTS_SUPPORT_LOCALROBOT_H
+
+#include <memory>
+#include <string>
+
+#include "app/agentsetup.h"
+#include "app/constants.h"
+#include "app/plugin.h"
+#include "oxygen/agentaspect.h"
+#include "oxygen/gamecontrolserver.h"
+#include "oxygen/physics/body.h"
+#include "oxygen/physics/planecollider.h"
+#include "oxygen/physics/spherecollider.h"
+#include "oxygen/sceneserver.h"
+#include "oxygen/transform.h"
+#include "spark/spark.h"
+#include "support/logcapture.h"
+#include "train/trainserver.h"
+#include "zeitgeist/logserver.h"
+
+namespace korvanti_test {
+
+/**
+ * The process's local simulation as a normal start makes it: the framework's and the program's
+ * classes, spark.rb's servers and scene, the training server, agent 1's robot imported from
+ * "rsg/agent/nao/nao.rsg", the ground plane z = 0 and a ball (radius 0.04 m, 0.026 kg) at rest
+ * on it at (1, 2). The error log is watched like CoreFixture's.
+ */
+class LocalRobotFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mApp.reset(new spark::Spark(KORVANTI_SOURCE_DIR "/"));
+        mCore = mApp->GetCore();
+        plugin::Plugin classes(*mCore);
+        RegisterAgentClasses(*mCore);
+        mCore->GetLogServer()->RemoveAllStreams();
+        mErrors.reset(new LogCapture(mCore->GetLogServer(), zeitgeist::LogServer::eError));
+        ASSERT_TRUE(mApp->Init(0, nullptr));
+        mTrainServer = boost::dynamic_pointer_cast<TrainServer>(
+            mCore->CreateNode(TEAM_PREFIX + "/TrainServer", SERVER_PATH + "trainserver"));
+        ASSERT_TRUE(mTrainServer);
+
+        auto gcs = boost::dynamic_pointer_cast<oxygen::GameControlServer>(
+            mCore->Get(SERVER_PATH + "gamecontrol"));
+        ASSERT_TRUE(gcs && gcs->AgentConnect(1));
+        ASSERT_TRUE(gcs->GetAgentAspect(1)->ImportScene(
+            "rsg/agent/nao/nao.rsg",
+            boost::shared_ptr<zeitgeist::ParameterList>(new zeitgeist::ParameterList())));
+
+        mCore->CreateNode("oxygen/Transform", SCENE_PATH + "ground");
+        auto plane = boost::dynamic_pointer_cast<oxygen::PlaneCollider>(
+            mCore->CreateNode("oxygen/PlaneCollider", SCENE_PATH + "ground/plane"));
+        ASSERT_TRUE(plane && plane->SetParams(0, 0, 1, 0));
+        mCore->CreateNode("oxygen/ContactJointHandler", SCENE_PATH + "ground/plane/contact");
+
+        auto ball = boost::dynamic_pointer_cast<oxygen::Transform>(
+            mCore->CreateNode("Ball", SCENE_PATH + "Ball"));
+        ASSERT_TRUE(ball);
+        ball->SetLocalPos(salt::Vector3f(1, 2, 0.04f));
+        mBall = boost::dynamic_pointer_cast<oxygen::Body>(
+            mCore->CreateNode("oxygen/Body", SCENE_PATH + "Ball/physics"));
+        ASSERT_TRUE(mBall && mBall->SetSphereTotal(0.026f, 0.04f));
+        auto collider = boost::dynamic_pointer_cast<oxygen::SphereCollider>(
+            mCore->CreateNode("oxygen/SphereCollider", SCENE_PATH + "Ball/geometry"));
+        ASSERT_TRUE(collider);
+        collider->SetRadius(0.04f);
+        mCore->CreateNode("oxygen/ContactJointHandler", SCENE_PATH + "Ball/geometry/contact");
+        mCore->GetLogServer()->Flush();
+    }
+
+    void TearDown() override {
+        mCore->GetLogServer()->Flush();
+        for (const std::string& line : mErrors->Lines()) {
+            bool expected = false;
+            for (const std::string& piece : mExpected) {
+                expected = expected || line.find(piece) != std::string::npos;
+            }
+            EXPECT_TRUE(expected) << "unexpected error-log line: " << line;
+        }
+        mErrors.reset();
+        mTrainServer.reset();
+        mBall.reset();
+        mCore.reset();
+        mApp.reset();
+    }
+
+    void ExpectErrorLine(const std::string& piece) { mExpected.push_back(piece); }
+
+    /** One physics step of the active scene. */
+    void Step(float seconds = 0.02f) {
+        boost::dynamic_pointer_cast<oxygen::SceneServer>(mCore->Get(SERVER_PATH + "scene"))
+            ->Update(seconds);
+    }
+
+    std::unique_ptr<spark::Spark> mApp;
+    boost::shared_ptr<zeitgeist::Core> mCore;
+    std::unique_ptr<LogCapture> mErrors;
+    boost::shared_ptr<TrainServer> mTrainServer;
+    boost::shared_ptr<oxygen::Body> mBall;
+
+private:
+    std::vector<std::string> mExpected;
+};
+
+}  // namespace korvanti_test
+
+#endif

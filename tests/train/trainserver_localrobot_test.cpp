@@ -1,0 +1,108 @@
+// The training server on the in-process robot built from "rsg/agent/nao/nao.rsg" and a ball.
+#include <gtest/gtest.h>
+
+#include <list>
+#include <vector>
+
+#include "oxygen/physics/hingejoint.h"
+#include "support/localrobot.h"
+
+using salt::Vector3f;
+
+namespace {
+
+void ExpectAt(const Vector3f& actual, const Vector3f& expected, float tolerance,
+                const std::string& what = "") {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " " << i;
+}
+
+class TrainServerLocalRobotTest : public korvanti_test::LocalRobotFixture {
+protected:
+    std::list<boost::shared_ptr<oxygen::Body> > Bodies() {
+        std::list<boost::shared_ptr<oxygen::Body> > bodies;
+        boost::dynamic_pointer_cast<zeitgeist::Node>(mCore->Get(SCENE_PATH + "AgentAspect1"))
+            ->ListChildrenSupportingClass<oxygen::Body>(bodies);
+        return bodies;
+    }
+
+    // Every hinge's anchor as seen from both of its bodies: apart only when the robot came apart.
+    void ExpectAssembled() {
+        for (int part = 1; part <= 23; ++part) {
+            if (part == TrainServer::kTorsoPart) continue;
+            auto hinge = boost::dynamic_pointer_cast<oxygen::HingeJoint>(
+                mTrainServer->GetRobotPartJoint(part));
+            ASSERT_TRUE(hinge) << part;
+            ExpectAt(hinge->GetAnchor(oxygen::Joint::BI_FIRST),
+                       hinge->GetAnchor(oxygen::Joint::BI_SECOND), 1e-4f,
+                       "part " + std::to_string(part));
+        }
+    }
+};
+
+TEST_F(TrainServerLocalRobotTest, EveryPartOfTheRobotIsFoundById) {
+    for (int part = 1; part <= 23; ++part) {
+        EXPECT_TRUE(mTrainServer->GetRobotPartBody(part)) << part;
+        if (part != TrainServer::kTorsoPart) {
+            EXPECT_TRUE(boost::dynamic_pointer_cast<oxygen::HingeJoint>(
+                mTrainServer->GetRobotPartJoint(part)))
+                << part;
+        }
+    }
+    ExpectAt(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(0, 0, 0.385f),
+               1e-5f);
+    EXPECT_EQ(Bodies().size(), 23u);
+}
+
+TEST_F(TrainServerLocalRobotTest, RestoringGivesBackEveryBodysPoseAtRest) {
+    ASSERT_TRUE(mTrainServer->SaveRobotScene());
+    std::vector<salt::Matrix> saved;
+    for (const auto& body : Bodies()) saved.push_back(body->GetWorldTransform());
+
+    // Push the robot over and let it fall for half a second.
+    mTrainServer->GetRobotPartBody(TrainServer::kTorsoPart)->SetVelocity(Vector3f(1.5f, 0, 0));
+    for (int step = 0; step < 25; ++step) Step();
+    ASSERT_GT(
+        (mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart) - Vector3f(0, 0, 0.385f)).Length(),
+        0.05f);
+
+    ASSERT_TRUE(mTrainServer->RestoreRobotScene());
+    size_t i = 0;
+    for (const auto& body : Bodies()) {
+        const salt::Matrix pose = body->GetWorldTransform();
+        for (int e = 0; e < 15; ++e)
+            EXPECT_NEAR(pose(e), saved[i](e), 1e-5f) << body->GetFullPath();
+        ExpectAt(body->GetVelocity(), Vector3f(0, 0, 0), 0.0f, body->GetFullPath());
+        ExpectAt(body->GetAngularVelocity(), Vector3f(0, 0, 0), 0.0f, body->GetFullPath());
+        ++i;
+    }
+    ExpectAssembled();
+}
+
+TEST_F(TrainServerLocalRobotTest, MoveAndRotateAgentPlacesTheWholeRobot) {
+    const Vector3f head = mTrainServer->GetRobotPartPos(1);
+    EXPECT_TRUE(mTrainServer->MoveAndRotateAgent(Vector3f(-3, 1, 0.385f), 90));
+    auto torso = mTrainServer->GetRobotPartBody(TrainServer::kTorsoPart);
+    ExpectAt(torso->GetPosition(), Vector3f(-3, 1, 0.385f), 1e-5f);
+    // Heading 90: the robot's x axis along the field's y.
+    ExpectAt(torso->GetRotation().Rotate(Vector3f(1, 0, 0)), Vector3f(0, 1, 0), 1e-5f);
+    ExpectAt(mTrainServer->GetRobotPartPos(1), head + Vector3f(-3, 1, 0), 1e-5f);
+    // The left foot, left of the torso (-x), ends at -y of it.
+    EXPECT_LT(mTrainServer->GetRobotPartPos(22).y(), 1.0f);
+    ExpectAssembled();
+    for (const auto& body : Bodies()) ExpectAt(body->GetVelocity(), Vector3f(0, 0, 0), 0.0f);
+}
+
+TEST_F(TrainServerLocalRobotTest, TheBallIsDroppedAndKicked) {
+    ExpectAt(mTrainServer->GetBallPos(), Vector3f(1, 2, 0.04f), 1e-5f);
+    mTrainServer->DropBall(Vector3f(4, -1, 0.5f));
+    ExpectAt(mTrainServer->GetBallPos(), Vector3f(4, -1, 0.5f), 1e-5f);
+    for (int step = 0; step < 50; ++step) Step();
+    ExpectAt(mTrainServer->GetBallPos(), Vector3f(4, -1, 0.04f), 0.01f);
+
+    mTrainServer->SetBallVel(Vector3f(2, 0, 0));
+    for (int step = 0; step < 10; ++step) Step();
+    EXPECT_GT(mTrainServer->GetBallPos().x(), 4.2f);
+    EXPECT_NEAR(mTrainServer->GetBallPos().y(), -1.0f, 0.01f);
+}
+
+}  // namespace
