@@ -141,6 +141,23 @@ TEST_F(KorvantiProcessTest, ServerClosingTheLinkEndsTheRunCleanly) {
     EXPECT_EQ(CountOf(result.err, "Bad file descriptor"), 0) << result.err;
 }
 
+// The whole recorded session: the in-process robot is built from the scene file at the start and,
+// in the second build, measured on the first think, with no error from either.
+TEST_F(KorvantiProcessTest, TheRecordedSessionRunsWithoutAnErrorFromTheLocalRobot) {
+    const std::vector<std::string>& frames = korvanti_test::ServerFrames();
+    ASSERT_FALSE(frames.empty());
+    StartAgent();
+    for (const std::string& frame : frames) {
+        ASSERT_TRUE(server.SendFrame(frame));
+        ASSERT_TRUE(server.ReadFrame(kReplyTimeout).has_value());
+    }
+    const ProcessResult result = CloseAndWait();
+    for (const char* piece : {"(TrainServer)", "(WorldModel) ERROR", "(RubySceneImporter) ERROR",
+                              "(SceneServer) ERROR", "(TrainControl) ERROR"}) {
+        EXPECT_EQ(CountOf(result.err, piece), 0) << piece << "\n" << result.err;
+    }
+}
+
 // A sync-mode server that accepted the link may send nothing until its other agents come.
 TEST_F(KorvantiProcessTest, CtrlCWhileWaitingForAFrameEndsTheRunCleanly) {
     StartAgent();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <vector>
 
 #include "app/constants.h"
 #include "oxygen/simcontrolnode.h"
@@ -176,6 +177,39 @@ TEST_F(TrainServerTest, ScriptFunctionsCheckTheirArguments) {
     std::string active;
     EXPECT_TRUE(out.GetString(active));
     EXPECT_EQ(active, "3");
+}
+
+// Steps the training server at its act event, as the program's control node does in debug mode.
+class SteppingControl : public oxygen::SimControlNode {
+public:
+    explicit SteppingControl(TrainServer& server) : mServer(server) {}
+    void ActAgent() override {
+        ++mActs;
+        mServer.Update();
+    }
+    TrainServer& mServer;
+    int mActs = 0;
+};
+
+TEST_F(TrainServerTest, TheEpisodeClockRestartsTheRunLoopAfter1200Seconds) {
+    ASSERT_TRUE(mServer->Init("CountingSystem"));
+    mControl->Unlink();
+    auto control = boost::make_shared<SteppingControl>(*mServer);
+    mSimulation->AddChildReference(control);
+    mSimulation->Cycle();  // the first cycle only starts the clock
+    mSimulation->SetTime(1199.97f);
+    control->SetTime(1199.97f);
+
+    std::vector<float> times;
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        mSimulation->Cycle();
+        times.push_back(mSimulation->GetTime());
+    }
+    // Acts at 1199.97 and 1199.99 update; 1200.01 resets the clocks; the run goes on from 0.
+    EXPECT_EQ(System().mResets, 1);
+    EXPECT_EQ(System().mUpdates, 1 + 2 + 2);
+    EXPECT_EQ(control->mActs, 6);
+    EXPECT_NEAR(times.back(), 0.06f, 1e-4);
 }
 
 TEST_F(TrainServerTest, TrainSystemIsAbstract) {
