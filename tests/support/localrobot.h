@@ -8,12 +8,10 @@
 #include "app/constants.h"
 #include "app/plugin.h"
 #include "oxygen/agentaspect.h"
+#include "oxygen/basenode.h"
 #include "oxygen/gamecontrolserver.h"
 #include "oxygen/physics/body.h"
-#include "oxygen/physics/planecollider.h"
-#include "oxygen/physics/spherecollider.h"
 #include "oxygen/sceneserver.h"
-#include "oxygen/transform.h"
 #include "spark/spark.h"
 #include "support/logcapture.h"
 #include "train/trainserver.h"
@@ -24,8 +22,8 @@ namespace korvanti_test {
 /**
  * The process's local simulation as a normal start makes it: the framework's and the program's
  * classes, spark.rb's servers and scene, the training server, agent 1's robot imported from
- * "rsg/agent/nao/nao.rsg", the ground plane z = 0 and a ball (radius 0.04 m, 0.026 kg) at rest
- * on it at (1, 2). The error log is watched like CoreFixture's.
+ * "rsg/agent/nao/nao.rsg" and the field from "rsg/agent/soccer.rsg" (ground, goals and the ball at
+ * rest on the centre spot). The error log is watched like CoreFixture's.
  */
 class LocalRobotFixture : public ::testing::Test {
 protected:
@@ -44,28 +42,12 @@ protected:
         auto gcs = boost::dynamic_pointer_cast<oxygen::GameControlServer>(
             mCore->Get(SERVER_PATH + "gamecontrol"));
         ASSERT_TRUE(gcs && gcs->AgentConnect(1));
-        ASSERT_TRUE(gcs->GetAgentAspect(1)->ImportScene(
-            "rsg/agent/nao/nao.rsg",
-            boost::shared_ptr<zeitgeist::ParameterList>(new zeitgeist::ParameterList())));
+        ASSERT_TRUE(gcs->GetAgentAspect(1)->ImportScene("rsg/agent/nao/nao.rsg", NoParameters()));
 
-        mCore->CreateNode("oxygen/Transform", SCENE_PATH + "ground");
-        auto plane = boost::dynamic_pointer_cast<oxygen::PlaneCollider>(
-            mCore->CreateNode("oxygen/PlaneCollider", SCENE_PATH + "ground/plane"));
-        ASSERT_TRUE(plane && plane->SetParams(0, 0, 1, 0));
-        mCore->CreateNode("oxygen/ContactJointHandler", SCENE_PATH + "ground/plane/contact");
-
-        auto ball = boost::dynamic_pointer_cast<oxygen::Transform>(
-            mCore->CreateNode("Ball", SCENE_PATH + "Ball"));
-        ASSERT_TRUE(ball);
-        ball->SetLocalPos(salt::Vector3f(1, 2, 0.04f));
-        mBall = boost::dynamic_pointer_cast<oxygen::Body>(
-            mCore->CreateNode("oxygen/Body", SCENE_PATH + "Ball/physics"));
-        ASSERT_TRUE(mBall && mBall->SetSphereTotal(0.026f, 0.04f));
-        auto collider = boost::dynamic_pointer_cast<oxygen::SphereCollider>(
-            mCore->CreateNode("oxygen/SphereCollider", SCENE_PATH + "Ball/geometry"));
-        ASSERT_TRUE(collider);
-        collider->SetRadius(0.04f);
-        mCore->CreateNode("oxygen/ContactJointHandler", SCENE_PATH + "Ball/geometry/contact");
+        auto scene = boost::dynamic_pointer_cast<oxygen::BaseNode>(mCore->Get(SCENE_PATH));
+        ASSERT_TRUE(scene && scene->ImportScene("rsg/agent/soccer.rsg", NoParameters()));
+        mBall = boost::dynamic_pointer_cast<oxygen::Body>(mCore->Get(SCENE_PATH + "Ball/physics"));
+        ASSERT_TRUE(mBall);
         mCore->GetLogServer()->Flush();
     }
 
@@ -83,6 +65,10 @@ protected:
         mBall.reset();
         mCore.reset();
         mApp.reset();
+    }
+
+    static boost::shared_ptr<zeitgeist::ParameterList> NoParameters() {
+        return boost::shared_ptr<zeitgeist::ParameterList>(new zeitgeist::ParameterList());
     }
 
     void ExpectErrorLine(const std::string& piece) { mExpected.push_back(piece); }

@@ -12,7 +12,7 @@ using salt::Vector3f;
 namespace {
 
 void ExpectAt(const Vector3f& actual, const Vector3f& expected, float tolerance,
-                const std::string& what = "") {
+              const std::string& what = "") {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " " << i;
 }
 
@@ -33,8 +33,8 @@ protected:
                 mTrainServer->GetRobotPartJoint(part));
             ASSERT_TRUE(hinge) << part;
             ExpectAt(hinge->GetAnchor(oxygen::Joint::BI_FIRST),
-                       hinge->GetAnchor(oxygen::Joint::BI_SECOND), 1e-4f,
-                       "part " + std::to_string(part));
+                     hinge->GetAnchor(oxygen::Joint::BI_SECOND), 1e-4f,
+                     "part " + std::to_string(part));
         }
     }
 };
@@ -48,8 +48,7 @@ TEST_F(TrainServerLocalRobotTest, EveryPartOfTheRobotIsFoundById) {
                 << part;
         }
     }
-    ExpectAt(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(0, 0, 0.385f),
-               1e-5f);
+    ExpectAt(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(0, 0, 0.385f), 1e-5f);
     EXPECT_EQ(Bodies().size(), 23u);
 }
 
@@ -58,15 +57,20 @@ TEST_F(TrainServerLocalRobotTest, RestoringGivesBackEveryBodysPoseAtRest) {
     std::vector<salt::Matrix> saved;
     for (const auto& body : Bodies()) saved.push_back(body->GetWorldTransform());
 
-    // Push the robot over and let it fall for half a second.
-    mTrainServer->GetRobotPartBody(TrainServer::kTorsoPart)->SetVelocity(Vector3f(1.5f, 0, 0));
+    // Throw the robot up, spinning, and let it tumble for half a second.
+    for (const auto& body : Bodies()) {
+        body->SetVelocity(Vector3f(2, 1, 3));
+        body->SetAngularVelocity(Vector3f(6, 0, 2));
+    }
     for (int step = 0; step < 25; ++step) Step();
-    ASSERT_GT(
-        (mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart) - Vector3f(0, 0, 0.385f)).Length(),
-        0.05f);
+    size_t i = 0, moved = 0;
+    for (const auto& body : Bodies()) {
+        moved += (body->GetPosition() - saved[i++].Pos()).Length() > 0.3f;
+    }
+    ASSERT_EQ(moved, saved.size());
 
     ASSERT_TRUE(mTrainServer->RestoreRobotScene());
-    size_t i = 0;
+    i = 0;
     for (const auto& body : Bodies()) {
         const salt::Matrix pose = body->GetWorldTransform();
         for (int e = 0; e < 15; ++e)
@@ -93,7 +97,7 @@ TEST_F(TrainServerLocalRobotTest, MoveAndRotateAgentPlacesTheWholeRobot) {
 }
 
 TEST_F(TrainServerLocalRobotTest, TheBallIsDroppedAndKicked) {
-    ExpectAt(mTrainServer->GetBallPos(), Vector3f(1, 2, 0.04f), 1e-5f);
+    ExpectAt(mTrainServer->GetBallPos(), Vector3f(0, 0, 0.04f), 1e-5f);
     mTrainServer->DropBall(Vector3f(4, -1, 0.5f));
     ExpectAt(mTrainServer->GetBallPos(), Vector3f(4, -1, 0.5f), 1e-5f);
     for (int step = 0; step < 50; ++step) Step();
