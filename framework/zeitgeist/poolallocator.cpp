@@ -2,6 +2,17 @@
 
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_POOL_ASAN 1
+#endif
+#endif
+#ifdef KV_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace zeitgeist {
 
 namespace {
@@ -11,17 +22,29 @@ namespace {
 const std::size_t kGranule = 16;
 const std::size_t kClassCount = 32;
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool kPooling = false;  // every block goes back to the heap, where misuse is caught
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool kPooling = false;
+// Under AddressSanitizer pooled blocks stay poisoned while they are free, and a block handed
+// out is open only over the bytes asked for, so misuse is still caught on the pooled path.
+inline void Poison(void* block, std::size_t bytes) {
+#ifdef KV_POOL_ASAN
+    ASAN_POISON_MEMORY_REGION(block, bytes);
 #else
-const bool kPooling = true;
+    (void)block;
+    (void)bytes;
 #endif
+}
+
+inline void Unpoison(void* block, std::size_t bytes) {
+#ifdef KV_POOL_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
 #else
-const bool kPooling = true;
+    (void)block;
+    (void)bytes;
 #endif
+}
+
+std::size_t ClassBytes(std::size_t sizeClass) {
+    return (sizeClass + 1) * kGranule;
+}
 
 struct FreeBlock {
     FreeBlock* next;
@@ -38,23 +61,35 @@ public:
         tPoolGone = true;
         for (std::size_t c = 0; c < kClassCount; ++c) {
             while (FreeBlock* block = mFree[c]) {
+                Unpoison(block, ClassBytes(c));
                 mFree[c] = block->next;
                 ::operator delete(block);
             }
         }
     }
 
-    void* Take(std::size_t sizeClass) {
+    /** A block of the class, open over the bytes asked for. */
+    void* Take(std::size_t sizeClass, std::size_t bytes) {
         FreeBlock* block = mFree[sizeClass];
-        if (block == nullptr) return ::operator new((sizeClass + 1) * kGranule);
+        if (block == nullptr) {
+            void* fresh = ::operator new(ClassBytes(sizeClass));
+            Poison(fresh, ClassBytes(sizeClass));
+            Unpoison(fresh, bytes);
+            return fresh;
+        }
+        Unpoison(block, sizeof(FreeBlock));
         mFree[sizeClass] = block->next;
+        Poison(block, ClassBytes(sizeClass));
+        Unpoison(block, bytes);
         return block;
     }
 
     void Give(void* block, std::size_t sizeClass) noexcept {
+        Unpoison(block, ClassBytes(sizeClass));
         FreeBlock* freed = static_cast<FreeBlock*>(block);
         freed->next = mFree[sizeClass];
         mFree[sizeClass] = freed;
+        Poison(block, ClassBytes(sizeClass));
     }
 
 private:
@@ -63,8 +98,8 @@ private:
 
 thread_local ThreadPool tPool;
 
-bool Pooled(std::size_t bytes) {
-    return kPooling && bytes > 0 && bytes <= kClassCount * kGranule && !tPoolGone;
+bool PooledSize(std::size_t bytes) {
+    return bytes > 0 && bytes <= kClassCount * kGranule;
 }
 
 std::size_t SizeClass(std::size_t bytes) {
@@ -74,13 +109,17 @@ std::size_t SizeClass(std::size_t bytes) {
 }  // namespace
 
 void* PoolAllocate(std::size_t bytes) {
-    if (!Pooled(bytes)) return ::operator new(bytes);
-    return tPool.Take(SizeClass(bytes));
+    if (!PooledSize(bytes)) return ::operator new(bytes);
+    // A block of a pooled size may be freed into any thread's pool: it always has its class's
+    // full size, also when this thread's pool is already gone.
+    if (tPoolGone) return ::operator new(ClassBytes(SizeClass(bytes)));
+    return tPool.Take(SizeClass(bytes), bytes);
 }
 
 void PoolFree(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
-    if (!Pooled(bytes)) {
+    if (!PooledSize(bytes) || tPoolGone) {
+        if (PooledSize(bytes)) Unpoison(block, ClassBytes(SizeClass(bytes)));
         ::operator delete(block);
         return;
     }

@@ -1,6 +1,7 @@
 #include "zeitgeist/poolallocator.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <thread>
@@ -37,4 +38,42 @@ TEST(PoolAllocatorTest, ListsMayBeFreedOnAnotherThread) {
     float f = 0;
     EXPECT_TRUE(next.GetList(next.begin())->GetValue(next.GetList(next.begin())->begin(), f));
     EXPECT_EQ(f, 1.5f);
+}
+
+namespace {
+
+void* gLateBlock = nullptr;
+
+// Made before the thread's pool, so it is destroyed after it.
+struct AllocatesAtThreadEnd {
+    ~AllocatesAtThreadEnd() { gLateBlock = PoolAllocate(17); }
+};
+
+}  // namespace
+
+// A block allocated once its thread's pool is gone may be freed into another thread's pool,
+// which hands it out for any request of its size class.
+TEST(PoolAllocatorTest, ABlockMadeAfterThePoolWasGoneHoldsItsWholeClass) {
+    std::thread([] {
+        thread_local AllocatesAtThreadEnd late;
+        (void)&late;
+        PoolFree(PoolAllocate(8), 8);
+    }).join();
+    ASSERT_NE(gLateBlock, nullptr);
+    PoolFree(gLateBlock, 17);
+    void* reused = PoolAllocate(32);
+    EXPECT_GE(malloc_usable_size(reused), 32u);
+    std::memset(reused, 1, 32);
+    PoolFree(reused, 32);
+}
+
+// The sanitizer build runs the pooled path too, with free blocks poisoned.
+TEST(PoolAllocatorTest, FreedBlocksAreReusedInEveryBuild) {
+    char* block = static_cast<char*>(PoolAllocate(20));
+    std::memset(block, 2, 20);
+    PoolFree(block, 20);
+    char* again = static_cast<char*>(PoolAllocate(24));
+    EXPECT_EQ(again, block);
+    std::memset(again, 3, 24);
+    PoolFree(again, 24);
 }
