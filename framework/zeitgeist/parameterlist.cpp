@@ -1,5 +1,6 @@
 #include "zeitgeist/parameterlist.h"
 
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -61,15 +62,23 @@ bool ParseLeadingNumber(const std::string& text, double& value) {
     const char* begin = text.data();
     const char* last = begin + text.size();
     // from_chars reads the same longest decimal number as strtod; strtod still takes what it
-    // alone accepts (leading blanks, '+', hexadecimal, "inf" words, out-of-range values).
+    // alone accepts (leading blanks, '+', "inf" words, out-of-range values).
     if (begin != last && ((*begin >= '0' && *begin <= '9') || *begin == '-' || *begin == '.')) {
         double d = 0.0;
         const std::from_chars_result r = std::from_chars(begin, last, d);
-        if (r.ec == std::errc() && (r.ptr == last || (*r.ptr != 'x' && *r.ptr != 'X'))) {
+        if (r.ec == std::errc()) {
             if (!std::isfinite(d)) return false;
             value = d;
             return true;
         }
+    }
+    // Numbers are decimal: of strtod's hexadecimal form only the leading "0" is a number.
+    const char* p = text.c_str();
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        value = 0.0;
+        return true;
     }
     char* end = nullptr;
     const double d = std::strtod(text.c_str(), &end);

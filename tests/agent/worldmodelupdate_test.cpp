@@ -1,15 +1,16 @@
 // The update cycle: bookkeeping, body model, localisation and tracking.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "agent/worldmodel_testfixture.h"
 #include "agent/worldmodel_testutil.h"
 
+using korvanti_test::AllFinite;
+using korvanti_test::kDeg;
 using salt::Matrix;
 using salt::Vector2f;
 using salt::Vector3f;
-using korvanti_test::AllFinite;
-using korvanti_test::kDeg;
 
 namespace {
 
@@ -19,13 +20,14 @@ void ExpectNear(const Vector3f& v, const Vector3f& w, float eps = 1e-4f) {
     EXPECT_NEAR(v.z(), w.z(), eps);
 }
 
-// The See text of the eight landmarks as a robot with level head at pos, heading degrees
-// (the forward axis's angle from the field's +x axis), sees them.
-std::string SeeLandmarks(WorldModel& wm, const Vector2f& pos, double heading, int count = 8) {
+// The See text of the landmarks (all eight by default) as a robot with level head at pos,
+// heading degrees (the forward axis's angle from the field's +x axis), sees them.
+std::string SeeLandmarks(WorldModel& wm, const Vector2f& pos, double heading,
+                         const std::vector<int>& ids = {0, 1, 2, 3, 4, 5, 6, 7}) {
     static const char* const kNames[8] = {"F1L", "F1R", "F2L", "F2R", "G1L", "G1R", "G2L", "G2R"};
     const Matrix torso = Matrix::RotZ(static_cast<float>((heading - 90) * kDeg));
     std::string see = "(See";
-    for (int id = 0; id < count; ++id) {
+    for (const int id : ids) {
         const Vector3f g = wm.mSeenObjects[id].mGlobalPos - Vector3f(pos.x(), pos.y(), 0.3431f);
         const Vector3f l = torso.InverseRotate(g);
         const double d = l.Length();
@@ -230,6 +232,15 @@ TEST_F(WorldModelTest, ParticlesFindTheRobot) {
     EXPECT_NEAR(wm->mOdometryModel[2], 0.026762f, 1e-6);
 }
 
+TEST_F(WorldModelTest, ParticlesNearTheOwnGoalFromItsTwoPostsAlone) {
+    // The posts stand higher than the torso: their distances hold the height difference.
+    const Vector2f truth(-13.5f, 0.4f);
+    ReseedParticles(7);
+    for (int i = 0; i < 100; ++i) Step(SeeLandmarks(*wm, truth, 0, {OI_GOAL_1_L, OI_GOAL_2_L}));
+    const Vector2f me = wm->GetMyPos();
+    EXPECT_LT((me - truth).Length(), 0.1f) << me.x() << " " << me.y();
+}
+
 TEST_F(WorldModelTest, ImpossibleDistancesKeepTheParticles) {
     // A landmark reported a kilometre away gives every particle a zero likelihood.
     Step("(See" + Pol("F1L", 1000, 0, 0) + ")");
@@ -315,6 +326,20 @@ TEST_F(WorldModelTest, BallHistoryIsBoundedAndClearedOnAJump) {
     wm->mBallHistory.front() = wm->mBallPos + Vector3f(2.5f, 0, 0);
     Step("(See" + Pol("B", 1, 0, 0) + ")");
     EXPECT_EQ(wm->mBallHistory.size(), 1u);
+}
+
+TEST_F(WorldModelTest, BallTrackRestartsAtRestAfterMoreThanASecondUnseen) {
+    wm->mPlayers[0].mPos = Vector3f(0, 0, 0.3431f);
+    for (int i = 0; i < 10; ++i) Step("(See" + Pol("B", 1.0 + 0.02 * i, 0, 0) + ")");
+    ASSERT_GT(wm->mBallVel.Length(), 0.3f);
+    for (int i = 0; i < 55; ++i) Step("");  // 1.1 s without the ball
+    Step("(See" + Pol("B", 1.3, 0, 0) + ")");
+    const Matrix& body = wm->mRobotPartMatrix[RP_BODY];
+    const Vector3f measured = body.Pos() + body.Rotate(wm->mSeenObjects[OI_BALL].mLocalPos);
+    EXPECT_NEAR(wm->mBallPos.x(), measured.x(), 1e-5);
+    EXPECT_NEAR(wm->mBallPos.y(), measured.y(), 1e-5);
+    EXPECT_EQ(wm->mBallVel, Vector3f(0, 0, 0));
+    EXPECT_EQ(wm->mBallAcc, Vector3f(0, 0, 0));
 }
 
 TEST_F(WorldModelTest, HeardBallFeedsTheBallFilter) {

@@ -5,16 +5,19 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "support/leagueserver.h"
 
 using korvanti_test::Frame;
-using korvanti_test::LeagueServer;
 using korvanti_test::kUnresolvableHost;
+using korvanti_test::LeagueServer;
 using namespace std::chrono_literals;
 
 namespace {
+
+extern "C" void IgnoreSignal(int) {}
 
 class NetworkTest : public ::testing::Test {
 protected:
@@ -177,7 +180,31 @@ TEST_F(NetworkTest, SecondConnectFailsAtBind) {
               "failed to bind socket with 'Bad file descriptor'\n");
 }
 
-extern "C" void IgnoreSignal(int) {}
+// A signal that interrupts a send blocked on a full link makes it return what it wrote so far.
+TEST_F(NetworkTest, AnInterruptedSendGoesOnWhereItStopped) {
+    ConnectAgent();
+    struct sigaction action {};
+    action.sa_handler = IgnoreSignal;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+
+    std::string text(8 << 20, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 23);
+    const pthread_t sender = pthread_self();
+    std::optional<std::string> received;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(100ms);
+        pthread_kill(sender, SIGUSR1);
+        std::this_thread::sleep_for(100ms);
+        received = server.ReadFrame(10000ms);
+    });
+    EXPECT_TRUE(net.PutMessage(text));
+    reader.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    ASSERT_TRUE(received.has_value());
+    EXPECT_TRUE(*received == text);
+}
 
 // The first delivery ends inside the length word or inside the text.
 class InterruptedReadTest : public NetworkTest,

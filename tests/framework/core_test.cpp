@@ -243,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{zeitgeist::Value(-1e300), false, 0, false, 0.0f},
                       // Leading numbers strtod reads beyond plain decimals.
                       ConversionCase{zeitgeist::Value(std::string(" +7.5x")), true, 7, true, 7.5f},
-                      ConversionCase{zeitgeist::Value(std::string("0x10")), true, 16, true, 16.0f},
+                      // Decimal only: a hexadecimal text is its leading 0.
+                      ConversionCase{zeitgeist::Value(std::string("0x10")), true, 0, true, 0.0f},
+                      ConversionCase{zeitgeist::Value(std::string(" -0X1p4")), true, 0, true, 0.0f},
                       ConversionCase{zeitgeist::Value(std::string("-.5e")), true, 0, true, -0.5f},
                       ConversionCase{zeitgeist::Value(std::string("-")), true, 0, true, 0.0f},
                       ConversionCase{zeitgeist::Value(std::string("1e400")), false, 0, false, 0.0f},

@@ -176,6 +176,14 @@ TEST(SexpTest, TooDeepExpressionIsDroppedAndReadingGoesOn) {
     EXPECT_EQ(out, (std::vector<std::string>{"(a)", "(b)"}));
 }
 
+TEST(SexpTest, OneLevelPastTheLimitIsDropped) {
+    for (const Syntax syntax : {Syntax::kProtocol, Syntax::kScene}) {
+        const auto out =
+            ReadAll("(a)" + Nested(sexp::Continuation::kMaxDepth + 1, "x") + "(b)", syntax);
+        EXPECT_EQ(out, (std::vector<std::string>{"(a)", "(b)"}));
+    }
+}
+
 TEST(SexpTest, MillionOpenParensEndQuietly) {
     EXPECT_TRUE(ReadAll("(a" + std::string(1000000, '(')).empty());
 }

@@ -140,6 +140,30 @@ TEST_F(WalkTest, ArmsSwingAlternatelyFromStepToStep) {
     EXPECT_GT(mWalk->Vel(3), mWalk->Vel(4));
 }
 
+TEST_F(WalkTest, SwingLegAlternatesFromTheStartStepOn) {
+    mWalk->SetParam(boost::any(LocalTarget(0.0f, 1.0f)));
+    Step();  // start pose
+    // For the start step and the four walking steps after it: whether the left knee (17)
+    // bent further than the right one (18) at some point of the step, as the swing leg does.
+    std::vector<int> leftSwings;
+    int step = -1;
+    for (int cycle = 2; cycle <= 32; ++cycle) {
+        Step();
+        if (mWalk->mStepCount != step) {
+            step = mWalk->mStepCount;
+            leftSwings.push_back(0);
+        }
+        const float left = mWalk->Solved(17);
+        const float right = mWalk->Solved(18);
+        if (std::fabs(left - right) > 20.0f) leftSwings.back() = left < right ? 1 : -1;
+    }
+    ASSERT_EQ(leftSwings.size(), 5u);
+    for (size_t k = 1; k < leftSwings.size(); ++k) {
+        EXPECT_NE(leftSwings[k], 0) << "no swing in step " << k;
+        EXPECT_EQ(leftSwings[k], -leftSwings[k - 1]) << "step " << k;
+    }
+}
+
 TEST_F(WalkTest, WalkOffsetIsReportedToTheWorldModelEveryCycle) {
     mWalk->SetParam(boost::any(LocalTarget(0.0f, 1.0f)));
     for (int cycle = 1; cycle <= 12; ++cycle) {
