@@ -52,7 +52,7 @@ void RegisterAgentClasses(zeitgeist::Core& core) {
 }
 
 void CreateAgentNodes(zeitgeist::Core& core, const std::string& agent, const std::string& host,
-                      int port) {
+                      int port, bool withNetwork) {
     core.CreateNode(TEAM_PREFIX + "/TrainServer", SERVER_PATH + "trainserver");
 
     const std::string agentDir = SERVER_PATH + TEAM_PREFIX + agent + "/";
@@ -63,9 +63,11 @@ void CreateAgentNodes(zeitgeist::Core& core, const std::string& agent, const std
     create("oppmodel", "OppModel");
     create("tactic", "Tactic");
     create("behavior", "Behavior");
-    if (auto network = boost::dynamic_pointer_cast<Network>(create("network", "Network"))) {
-        network->SetHost(host);
-        network->SetPort(port);
+    if (withNetwork) {
+        if (auto network = boost::dynamic_pointer_cast<Network>(create("network", "Network"))) {
+            network->SetHost(host);
+            network->SetPort(port);
+        }
     }
     create("trajectory", "Trajectory");
     create("kinematics", "Kinematics");

@@ -99,12 +99,15 @@ bool SimSpark::InitApp(int argc, char** argv) {
 void SimSpark::InitNodes() {
     int port = Network::kDefaultPort;
     GetScriptServer()->GetVariable("Agent.Port", port);
+    // Not set means a normal start against the server.
+    bool debugMode = false;
+    GetScriptServer()->GetVariable("Agent.DebugMode", debugMode);
 
     zeitgeist::Core& core = *GetCore();
     auto simulation =
         boost::dynamic_pointer_cast<oxygen::SimulationServer>(core.Get(SERVER_PATH + "simulation"));
 
-    CreateAgentNodes(core, kAgentNumber, gServerHost, port);
+    CreateAgentNodes(core, kAgentNumber, gServerHost, port, !debugMode);
 
     if (simulation) {
         simulation->RegisterControlNode(TEAM_PREFIX + "/TrainControl",

@@ -1,6 +1,7 @@
 #include "control/traincontrol.h"
 
 #include <boost/make_shared.hpp>
+#include <cmath>
 #include <ctime>
 
 #include "agent/agentdirectory.h"
@@ -23,6 +24,11 @@ const std::string kSynMarker = "(syn)";
 
 // Control nodes constructed so far; each takes the next number as its agent number.
 int gControlNodeCount = 0;
+
+// Where the in-process robot stands when a debug run starts: the walk challenge's own start
+// place, facing the opponent goal along +x (the robot's model faces its +y, hence the turn).
+const salt::Vector3f kDebugStartPos(-5.0f, 0.0f, 0.0f);
+const float kDebugStartTurnRad = static_cast<float>(-M_PI / 2);
 
 }  // namespace
 
@@ -89,6 +95,11 @@ void TrainControl::InitSimulation() {
     if (!aspect) {
         GetLog()->Error() << "(TrainControl) ERROR: agent not found" << std::endl;
         return;
+    }
+    if (!mNetwork) {
+        salt::Matrix start = salt::Matrix::RotZ(kDebugStartTurnRad);
+        start.SetPos(kDebugStartPos);
+        aspect->SetLocalTransform(start);
     }
     aspect->ImportScene(kSceneFile, boost::make_shared<zeitgeist::ParameterList>());
 }

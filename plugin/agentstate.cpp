@@ -12,6 +12,9 @@ AgentState::AgentState() {
 
 void AgentState::OnUnlink() {
     SoccerNode::OnUnlink();
+    // An agent without a side was never handed a number (the debug-mode robot): nothing to give
+    // back, and no failure to report.
+    if (mTeamIndex == TI_NONE) return;
     boost::shared_ptr<GameStateAspect> gameState;
     if (SoccerBase::GetGameStateAspect(*this, gameState)) {
         gameState->ReturnUniform(mTeamIndex, mUniformNumber);

@@ -77,7 +77,8 @@ void SimulationServer::StepPhysics() {
     // The rules of the game see the state after the physics of the step.
     boost::shared_ptr<GameControlServer> gcs = mGameControlServer.get();
     if (gcs) gcs->Update(mSimStep);
-    mSimTime += mSimStep;
+    mExactTime += mSimStep;
+    mSimTime = static_cast<float>(mExactTime);
 }
 
 bool SimulationServer::IsDue(const SimControlNode& node) const {

@@ -49,8 +49,11 @@ public:
     void SetSimStep(float step) { mSimStep = step; }
     /** The simulation time, seconds. */
     float GetTime() const { return mSimTime; }
-    void SetTime(float time) { mSimTime = time; }
-    void ResetTime() { mSimTime = 0.0f; }
+    void SetTime(float time) {
+        mSimTime = time;
+        mExactTime = time;
+    }
+    void ResetTime() { SetTime(0.0f); }
     /** Cycles run so far. */
     int GetCycle() const { return mCycle; }
 
@@ -77,6 +80,9 @@ private:
 
     // Simulation time, s; advanced by the run loop, reset by the training server.
     float mSimTime = 0.0f;
+    // The same time summed in double: float sums of 0.02 drift by a few ms per 100 s, which the
+    // two-decimal time of the perceptions turns into 10 ms and 30 ms steps.
+    double mExactTime = 0.0;
     // Simulation step, s.
     float mSimStep = 0.02f;
     // Quit flag, set by Quit and cleared when a run ends.

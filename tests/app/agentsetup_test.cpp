@@ -50,4 +50,12 @@ TEST_F(AgentSetupTest, BuildsTheAgentDirectoryAndConfiguresTheLink) {
     EXPECT_EQ(network->GetPort(), 3200);
 }
 
+TEST_F(AgentSetupTest, DebugModeMakesNoNetworkNode) {
+    mCore->CreateNode("oxygen/SimulationServer", SERVER_PATH + "simulation");
+    CreateAgentNodes(*mCore, "1", "server.local", 3200, false);
+    EXPECT_TRUE(mCore->Get("/sys/server/korvan1/behavior"));
+    EXPECT_TRUE(mCore->Get("/sys/server/korvan1/keeppos"));
+    EXPECT_FALSE(mCore->Get("/sys/server/korvan1/network"));
+}
+
 }  // namespace

@@ -154,6 +154,11 @@ TEST_F(TrainControlTest, DebugModeRealisesCommandsNextStartAndThinksOnThePreviou
     mControl->InitSimulation();
     auto aspect = mGameControl->GetAgentAspect(mControl->GetPlayerId());
     ASSERT_TRUE(aspect);
+    // The robot starts at (-5, 0), its forward axis (+y of its model) along the field's +x.
+    const salt::Matrix& start = aspect->GetWorldTransform();
+    EXPECT_NEAR(start.Pos().x(), -5.0f, 1e-6f);
+    EXPECT_NEAR(start.Pos().y(), 0.0f, 1e-6f);
+    EXPECT_NEAR(start.Rotate(salt::Vector3f(0, 1, 0)).x(), 1.0f, 1e-6f);
     aspect->AddChildReference(boost::make_shared<ClockPerceptor>(*mSim));
     auto init = boost::make_shared<RecordingEffector>(*mSim);
     init->SetName("init");

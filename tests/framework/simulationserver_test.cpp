@@ -86,6 +86,15 @@ TEST_F(SimulationServerTest, FirstCycleActsSecondOnlyEndsThenEveryEventEveryCycl
     EXPECT_FLOAT_EQ(rec->GetTime(), 0.06f);
 }
 
+TEST_F(SimulationServerTest, TimeStaysOnTheCycleGridOverLongRuns) {
+    // Summed in float, 5001 cycles end 4.8 ms early: "99.99" where 100.00 is due.
+    for (int i = 0; i < 5001; ++i) mSim->Cycle();
+    EXPECT_NEAR(mSim->GetTime(), 100.0, 1e-4);
+    mSim->SetTime(1000.0f);
+    for (int i = 0; i < 5000; ++i) mSim->Cycle();
+    EXPECT_NEAR(mSim->GetTime(), 1100.0, 1e-3);
+}
+
 TEST_F(SimulationServerTest, ANodeWithALongerStepIsCalledLessOften) {
     boost::shared_ptr<Recorder> rec = AddRecorder("slow");
     rec->SetStep(0.04f);

@@ -161,8 +161,17 @@ TEST_F(AgentStateTest, UnlinkWithoutGameStateLogsBothLookups) {
     Create<oxygen::Transform>("oxygen/Transform", "/usr/scene/agent");
     boost::shared_ptr<AgentState> state =
         Create<AgentState>("AgentState", "/usr/scene/agent/AgentState");
+    state->SetTeamIndex(TI_LEFT);
     state->Unlink();
     EXPECT_EQ(mErrors->Lines().size(), 2u);
+}
+
+TEST_F(AgentStateTest, AgentWithoutASideUnlinksSilently) {
+    Create<oxygen::Transform>("oxygen/Transform", "/usr/scene/agent");
+    boost::shared_ptr<AgentState> state =
+        Create<AgentState>("AgentState", "/usr/scene/agent/AgentState");
+    state->Unlink();
+    EXPECT_TRUE(mErrors->Lines().empty());
 }
 
 }  // namespace

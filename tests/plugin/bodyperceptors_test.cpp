@@ -126,4 +126,31 @@ TEST_F(BodyPerceptorsTest, HandlerWithoutPerceptorSaysSo) {
                       {"PerceptorHandler", "TouchPerceptorHandler"});
 }
 
+TEST_F(BodyPerceptorsTest, FootStandingOnTheGroundFeelsItsWeight) {
+    MakeGround();
+    MakePart("/usr/scene/foot", Vector3f(0, 0, 0.05f), 2);
+    auto frp = Make<ForceResistancePerceptor>("ForceResistancePerceptor", "/usr/scene/foot/lf");
+    auto box = Make<oxygen::BoxCollider>("oxygen/BoxCollider", "/usr/scene/foot/geom");
+    box->SetBoxLengths(Vector3f(0.1f, 0.1f, 0.1f));
+    mCore->CreateNode("TouchPerceptorHandler", "/usr/scene/foot/geom/touch");
+
+    for (int i = 0; i < 5; ++i) Step();
+    const std::string text = Perceive("/usr/scene/foot/lf");
+    EXPECT_EQ(text.rfind("(FRP (n lf) (c ", 0), 0u) << text;
+    EXPECT_NEAR(frp->GetReportedForce().z(), 2 * 9.81, 0.2) << text;
+    EXPECT_NEAR(frp->GetReportedForce().x(), 0, 0.05) << text;
+    // The contacts lie on the sole, 0.05 below the foot's centre.
+    EXPECT_NEAR(frp->GetReportedCenter().z(), -0.05, 0.01) << text;
+    EXPECT_NEAR(frp->GetReportedCenter().x(), 0, 0.01) << text;
+}
+
+TEST_F(BodyPerceptorsTest, FootInTheAirFeelsNothing) {
+    MakeGround();
+    MakeTouchablePart("/usr/scene/foot", Vector3f(0, 0, 2), 2, {});
+    Make<ForceResistancePerceptor>("ForceResistancePerceptor", "/usr/scene/foot/lf");
+    mCore->CreateNode("TouchPerceptorHandler", "/usr/scene/foot/geom/touch");
+    Step();
+    EXPECT_EQ(Perceive("/usr/scene/foot/lf"), "");
+}
+
 }  // namespace

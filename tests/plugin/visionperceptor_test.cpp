@@ -25,9 +25,6 @@ class VisionPerceptorTest : public korvanti_test::LocalSimFixture {
 protected:
     void SetUp() override {
         LocalSimFixture::SetUp();
-        // The robot's state hands its number back to a game state that these scenes lack.
-        ExpectErrorLine("found no GameStateAspect");
-        ExpectErrorLine("could not get game state");
         salt::RandomEngine::instance().seed(20261217);
         Make<oxygen::AgentAspect>("oxygen/AgentAspect", "/usr/scene/AgentAspect1");
         head = Make<oxygen::Transform>("oxygen/Transform", "/usr/scene/AgentAspect1/head");
@@ -89,6 +86,9 @@ TEST_F(VisionPerceptorTest, StaticAxesGiveFieldAnglesAndSkipTheOwnState) {
 }
 
 TEST_F(VisionPerceptorTest, RightTeamSeesTheFieldTurnedAround) {
+    // A robot with a side hands its number back, to a game state these scenes lack.
+    ExpectErrorLine("found no GameStateAspect");
+    ExpectErrorLine("could not get game state");
     Place("F1L", Vector3f(3, 0, 0.5f));
     state->SetTeamIndex(TI_RIGHT);
     auto eye = MakeEye();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "oxygen/agentaspect.h"
 #include "zeitgeist/logserver.h"
 
 namespace oxygen {
@@ -33,6 +34,9 @@ void Body::OnLink() {
     mODEBody = dBodyCreate(world);
     dBodySetData(mODEBody, this);
     SetWorldTransform(GetParentWorldTransform());
+    // An agent's parts are held by powered motors and never rest; asleep, their contacts would
+    // carry no force and a robot standing still would feel no weight on its feet.
+    if (FindParentSupportingClass<AgentAspect>()) SetAutoDisable(false);
 }
 
 void Body::DestroyODEObject() {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "oxygen/physics/body.h"
+#include "oxygen/physics/physicsparams.h"
 #include "oxygen/transform.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
@@ -44,6 +45,10 @@ void Joint::OnLink() {
     }
     mODEJoint = CreateODEJoint(world);
     dJointSetData(mODEJoint, this);
+    for (int axis = 0; axis < 2; ++axis) {
+        SetParameter(AxisParameter(dParamFudgeFactor, axis),
+                     static_cast<float>(physics::kJointFudgeFactor));
+    }
     if (mFeedbackEnabled) dJointSetFeedback(mODEJoint, &mFeedback);
 }
 

@@ -63,8 +63,16 @@ constexpr double kContactBounceVel = 0.1;
 // is the geometric mean (a surface without friction makes the contact frictionless), bounce the
 // larger, softness the mean of the two ERPs and the sum of the two CFMs (springs in series).
 
-// Auto-disable of resting bodies: on, with ODE's own thresholds, so the ball and a fallen robot
-// cost nothing while they lie still; any contact with a moving body wakes them.
+// Share of the excess motor force ODE applies in the step that takes a joint off its stop
+// (dParamFudgeFactor). ODE's default 1 throws such a joint across its range in one step: a hip
+// at its 1-degree stop jumped 76 degrees in the 20 ms after its command reversed, which tipped
+// the walking robot over. ODE's documented remedy is a smaller factor: at 0.05 a joint stays on
+// its stop for a step, at 0.1 it leaves about as commanded (2.8 degrees in the first step where
+// 1.9 are asked), and the agent's gait walks 20 s without a fall in most runs.
+constexpr double kJointFudgeFactor = 0.1;
+
+// Auto-disable of resting bodies: on, with ODE's own thresholds, so a ball lying still costs
+// nothing; any contact with a moving body wakes it. An agent's parts never sleep (Body).
 constexpr bool kAutoDisable = true;
 constexpr double kAutoDisableLinearThreshold = 0.01;   // m/s
 constexpr double kAutoDisableAngularThreshold = 0.01;  // rad/s
