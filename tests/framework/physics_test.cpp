@@ -211,4 +211,38 @@ TEST_F(PhysicsTest, TheRobotStandsStillOnTheGround) {
     for (const auto& body : robot.Bodies()) EXPECT_TRUE(IsFiniteVector(body->GetPosition()));
 }
 
+TEST_F(PhysicsTest, TheRobotSquatsAndRisesOnItsMotors) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    RobotScene robot(*mCore);
+    Run(0.2f);
+    const salt::Vector3f start = robot.Torso()->GetPosition();
+    // Hips and ankles turn by a, knees by -2a: the torso goes straight down and stays upright.
+    auto command = [&robot](float v) {
+        for (const char* side : {"l", "r"}) {
+            const std::string s(side);
+            robot.JointOf(s + "thigh")->SetParameter(dParamVel, v);
+            robot.JointOf(s + "shank")->SetParameter(dParamVel, -2.0f * v);
+            robot.JointOf(s + "ankle")->SetParameter(dParamVel, v);
+        }
+        // As the joint effectors do: a resting (auto-disabled) robot wakes on a command.
+        if (v != 0.0f) robot.JointOf("rthigh")->GetBody(Joint::BI_FIRST)->Enable();
+    };
+    command(1.0f);
+    Run(0.5f);  // to about 29 degrees at the hip
+    command(0.0f);
+    Run(0.5f);
+    const salt::Vector3f low = robot.Torso()->GetPosition();
+    EXPECT_NEAR(robot.JointOf("rshank")->GetAngle(), -57.3f, 3.0f);
+    EXPECT_LT(low.z(), start.z() - 0.02f);
+    EXPECT_GT(robot.Torso()->GetRotation().El(2, 2), 0.99f);
+    command(-1.0f);
+    Run(0.5f);
+    command(0.0f);
+    Run(0.5f);
+    const salt::Vector3f end = robot.Torso()->GetPosition();
+    EXPECT_NEAR(end.z(), start.z(), 0.01f);
+    EXPECT_LT(std::hypot(end.x() - start.x(), end.y() - start.y()), 0.03f);
+    EXPECT_GT(robot.Torso()->GetRotation().El(2, 2), 0.99f);
+}
+
 }  // namespace

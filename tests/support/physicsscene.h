@@ -187,6 +187,12 @@ public:
     const std::vector<boost::shared_ptr<oxygen::Body> >& Bodies() const { return mBodies; }
     const std::vector<boost::shared_ptr<oxygen::HingeJoint> >& Joints() const { return mJoints; }
     boost::shared_ptr<oxygen::Body> Torso() const { return mBodies.front(); }
+    /** The hinge that moves the named part (e.g. "rshank": the right knee), or null. */
+    boost::shared_ptr<oxygen::HingeJoint> JointOf(const std::string& part) const {
+        for (const auto& joint : mJoints)
+            if (joint->GetParent() && joint->GetParent()->GetName() == part) return joint;
+        return boost::shared_ptr<oxygen::HingeJoint>();
+    }
 
 private:
     salt::Vector3f PositionOf(const std::string& name) const {
