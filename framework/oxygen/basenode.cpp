@@ -13,19 +13,6 @@ const salt::Matrix& Identity() {
     return identity;
 }
 
-// Calls f for the BaseNodes right below node, looking through plain nodes (directories made
-// on the way by an install) as if they were not there.
-template <class F>
-void ForEachBaseChild(const zeitgeist::Node& node, F& f) {
-    for (const auto& child : node) {
-        zeitgeist::Leaf* leaf = child.get();
-        if (BaseNode* base = dynamic_cast<BaseNode*>(leaf)) {
-            f(*base);
-        } else if (zeitgeist::Node* plain = dynamic_cast<zeitgeist::Node*>(leaf)) {
-            ForEachBaseChild(*plain, f);
-        }
-    }
-}
 }  // namespace
 
 const salt::Matrix& BaseNode::GetLocalTransform() const {
@@ -62,33 +49,57 @@ bool BaseNode::ImportScene(const std::string& fileName,
                                params);
 }
 
+template <class F>
+void BaseNode::VisitSubtree(F visit) {
+    // Depth first without recursion (a scene may be deep), parents before children, looking
+    // through plain nodes (directories made on the way by an install) as if they were not there.
+    mVisits.clear();
+    mFrames.clear();
+    mVisits.push_back(Visit{this, -1});
+    visit(*this);
+    mFrames.push_back(Frame{this, begin(), 0});
+    while (!mFrames.empty()) {
+        Frame& frame = mFrames.back();
+        if (frame.next == frame.node->end()) {
+            mFrames.pop_back();
+            continue;
+        }
+        zeitgeist::Leaf* leaf = (frame.next++)->get();
+        const int base = frame.baseIndex;
+        if (BaseNode* node = dynamic_cast<BaseNode*>(leaf)) {
+            mVisits.push_back(Visit{node, base});
+            visit(*node);
+            mFrames.push_back(Frame{node, node->begin(), static_cast<int>(mVisits.size()) - 1});
+        } else if (zeitgeist::Node* plain = dynamic_cast<zeitgeist::Node*>(leaf)) {
+            mFrames.push_back(Frame{plain, plain->begin(), base});
+        }
+    }
+}
+
+void BaseNode::UpdateBoundingBoxes() {
+    for (Visit& v : mVisits) {
+        v.node->mWorldBoundingBox.Init();
+        v.node->ComputeOwnBoundingBox(v.node->mWorldBoundingBox);
+    }
+    // Children come after their parent: backwards, each box is complete when it is added.
+    for (size_t i = mVisits.size(); i-- > 1;) {
+        const Visit& v = mVisits[i];
+        mVisits[v.parent].node->mWorldBoundingBox.Encapsulate(v.node->mWorldBoundingBox);
+    }
+}
+
 void BaseNode::PrePhysicsUpdate(float deltaTime) {
-    PrePhysicsUpdateInternal(deltaTime);
-    auto pre = [deltaTime](BaseNode& child) { child.PrePhysicsUpdate(deltaTime); };
-    ForEachBaseChild(*this, pre);
+    VisitSubtree([deltaTime](BaseNode& node) { node.PrePhysicsUpdateInternal(deltaTime); });
 }
 
 void BaseNode::PostPhysicsUpdate() {
-    PostPhysicsUpdateInternal();
-    auto post = [](BaseNode& child) { child.PostPhysicsUpdate(); };
-    ForEachBaseChild(*this, post);
-    UpdateBoundingBox();
+    VisitSubtree([](BaseNode& node) { node.PostPhysicsUpdateInternal(); });
+    UpdateBoundingBoxes();
 }
 
 void BaseNode::UpdateHierarchy() {
-    UpdateHierarchyInternal();
-    auto update = [](BaseNode& child) { child.UpdateHierarchy(); };
-    ForEachBaseChild(*this, update);
-    UpdateBoundingBox();
-}
-
-void BaseNode::UpdateBoundingBox() {
-    mWorldBoundingBox.Init();
-    ComputeOwnBoundingBox(mWorldBoundingBox);
-    auto grow = [this](BaseNode& child) {
-        mWorldBoundingBox.Encapsulate(child.GetWorldBoundingBox());
-    };
-    ForEachBaseChild(*this, grow);
+    VisitSubtree([](BaseNode& node) { node.UpdateHierarchyInternal(); });
+    UpdateBoundingBoxes();
 }
 
 void BaseNode::OnUnlink() {

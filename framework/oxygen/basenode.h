@@ -2,6 +2,7 @@
 #define OXYGEN_BASENODE_H
 
 #include <string>
+#include <vector>
 
 #include "salt/aabb.h"
 #include "salt/matrix.h"
@@ -72,9 +73,30 @@ protected:
     const salt::Matrix& GetParentWorldTransform() const;
 
 private:
-    void UpdateBoundingBox();
+    /** A BaseNode of a subtree walk and the index of the nearest BaseNode above it. */
+    struct Visit {
+        BaseNode* node;
+        int parent;
+    };
+    /** A node of the walk whose children are being visited. */
+    struct Frame {
+        const zeitgeist::Node* node;
+        zeitgeist::TLeafList::const_iterator next;
+        int baseIndex;
+    };
 
+    /** Calls visit on this node and every BaseNode below it, parents first, and lists them in
+        mVisits in that order. */
+    template <class F>
+    void VisitSubtree(F visit);
+    /** The world boxes of the nodes of the last walk, children first. */
+    void UpdateBoundingBoxes();
+
+    // Written by the pose sync and hierarchy passes.
     salt::AABB3 mWorldBoundingBox;
+    // Scratch of the passes started at this node, kept to spare the allocation each step.
+    std::vector<Visit> mVisits;
+    std::vector<Frame> mFrames;
 };
 
 DECLARE_CLASS(BaseNode)

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "oxygen/physics/fixedjoint.h"
+#include "oxygen/physics/hinge2joint.h"
 #include "oxygen/physics/physicsparams.h"
+#include "oxygen/physics/sliderjoint.h"
+#include "oxygen/physics/universaljoint.h"
 #include "support/logcapture.h"
 #include "support/physicsscene.h"
 
@@ -106,6 +110,53 @@ TEST_F(PhysicsTest, AnUnloadedHingeMotorTurnsAtItsSpeed) {
     EXPECT_NEAR(hinge->GetAngleRate(), 57.2958f, 0.01f);
     EXPECT_EQ(hinge->GetBody(Joint::BI_FIRST), body);
     EXPECT_FALSE(hinge->GetBody(Joint::BI_SECOND));
+}
+
+TEST_F(PhysicsTest, EveryJointKindConnectsAndReportsItsAxes) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    // Pairs of light bars hanging in the air from a static base, one pair per joint kind.
+    auto pair = [this](const std::string& name, const char* jointClass, float x) {
+        MakePart(*mCore, "/usr/scene/" + name, salt::Vector3f(x, 0, 2))
+            ->SetBoxTotal(0.1f, salt::Vector3f(0.02f, 0.02f, 0.02f));
+        MakePart(*mCore, "/usr/scene/" + name + "/arm", salt::Vector3f(0, 0, -0.2f))
+            ->SetBoxTotal(0.1f, salt::Vector3f(0.02f, 0.02f, 0.2f));
+        auto base = boost::dynamic_pointer_cast<Body>(mCore->Get("/usr/scene/" + name + "/body"));
+        auto fix = MakeNode<FixedJoint>(*mCore, "FixedJoint", "/usr/scene/" + name + "/fix");
+        EXPECT_TRUE(fix->Attach("../body", ""));
+        auto joint = MakeNode<Joint>(*mCore, jointClass, "/usr/scene/" + name + "/arm/joint");
+        EXPECT_TRUE(joint->Attach("../body", "../../body"));
+        return joint;
+    };
+    auto hinge2 = boost::dynamic_pointer_cast<Hinge2Joint>(pair("h2", "Hinge2Joint", 0));
+    auto universal = boost::dynamic_pointer_cast<UniversalJoint>(pair("u", "UniversalJoint", 1));
+    auto slider = boost::dynamic_pointer_cast<SliderJoint>(pair("s", "SliderJoint", 2));
+    ASSERT_TRUE(hinge2 && universal && slider);
+    hinge2->SetAnchor(salt::Vector3f(0, 0, 0.2f));
+    hinge2->SetAxis1(salt::Vector3f(0, 0, 1));
+    hinge2->SetAxis2(salt::Vector3f(1, 0, 0));
+    universal->SetAnchor(salt::Vector3f(0, 0, 0.2f));
+    universal->SetAxis1(salt::Vector3f(1, 0, 0));
+    universal->SetAxis2(salt::Vector3f(0, 1, 0));
+    slider->SetAxis(salt::Vector3f(0, 0, 1));
+    for (Joint* joint : {static_cast<Joint*>(hinge2.get()), static_cast<Joint*>(universal.get()),
+                         static_cast<Joint*>(slider.get())}) {
+        joint->SetMaxMotorForce(0, 10.0f);
+        joint->SetMaxMotorForce(1, 10.0f);
+    }
+    // Degrees per second for every kind, set as radians per second.
+    hinge2->SetAngularMotorVelocity(0, 90.0f);
+    EXPECT_FLOAT_EQ(hinge2->GetParameter(dParamVel), 1.5707964f);
+    universal->SetParameter(dParamVel, 1.0f);
+    universal->SetParameter(dParamVel2, -0.5f);
+    slider->SetParameter(dParamVel, 0.1f);
+    Run(0.4f);
+    EXPECT_NEAR(hinge2->GetAngle(), 36.0f, 0.5f);
+    EXPECT_NEAR(universal->GetAngle(0), 22.92f, 0.5f);
+    EXPECT_NEAR(universal->GetAngle(1), -11.46f, 0.5f);
+    EXPECT_NEAR(slider->GetPosition(), 0.04f, 0.002f);
+    // The fixed joints held the bases where they were.
+    auto base = boost::dynamic_pointer_cast<Body>(mCore->Get("/usr/scene/u/body"));
+    EXPECT_NEAR(base->GetPosition().z(), 2.0f, 1e-4f);
 }
 
 TEST_F(PhysicsTest, UnlinkingAPartFreesItsPhysics) {

@@ -104,6 +104,23 @@ TEST_F(SceneGraphTest, AStepRunsThePrePhysicsHookThenCollisionThenThePoseSync) {
     EXPECT_EQ(box->GetWorldTransform().Pos(), body->GetPosition());
 }
 
+// A script may nest scene nodes at any depth; the passes of a step must not recurse per level.
+TEST_F(SceneGraphTest, ADeepSceneStepsAndUnlinksWithoutRecursion) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    std::string path = "/usr/scene/top";
+    for (int i = 0; i < 200000; ++i) path += "/d";
+    auto top = MakeNode<Transform>(*mCore, "Transform", "/usr/scene/top");
+    auto body = MakeBox(*mCore, path + "/box", salt::Vector3f(0, 0, 1),
+                        salt::Vector3f(0.1f, 0.1f, 0.1f), 1.0f);
+    top->SetLocalPos(salt::Vector3f(1, 0, 0));
+    EXPECT_EQ(body->GetPosition(), salt::Vector3f(1, 0, 1));
+    mServer->Update(0.02f);
+    EXPECT_LT(body->GetPosition().z(), 1.0f);
+    EXPECT_TRUE(top->GetWorldBoundingBox().Contains(body->GetPosition()));
+    top->Unlink();
+    EXPECT_FALSE(body->GetODEBody());
+}
+
 TEST_F(SceneGraphTest, ScriptsBuildAndConnectPhysicsNodes) {
     MakeGround(*mCore, "/usr/scene/ground");
     ASSERT_TRUE(Eval(R"(
