@@ -13,6 +13,7 @@
 #include "oxygen/physics/world.h"
 #include "oxygen/scene.h"
 #include "oxygen/sceneserver.h"
+#include "oxygen/simulationserver.h"
 #include "oxygen/transform.h"
 #include "plugin/agentstate.h"
 #include "plugin/ball.h"
@@ -26,6 +27,7 @@ void SoccerFixture::SetUp() {
     CoreFixture::SetUp();
     oxygen::Oxygen classes(mCore);
     plugin::Plugin soccerClasses(*mCore);
+    Create<oxygen::SimulationServer>("oxygen/SimulationServer", "/sys/server/simulation");
     Create<oxygen::SceneServer>("oxygen/SceneServer", "/sys/server/scene");
     mScene = Create<oxygen::Scene>("oxygen/Scene", "/usr/scene");
     Create<oxygen::World>("oxygen/World", "/usr/scene/world");

@@ -26,7 +26,6 @@ protected:
         salt::RandomEngine::instance().seed(42);
         mReferee.reset(new TestReferee());
         BuildField(mReferee);
-        Create<oxygen::SimulationServer>("oxygen/SimulationServer", "/sys/server/simulation");
     }
 
     boost::shared_ptr<oxygen::AgentAspect> Aspect(int id) {

@@ -1,8 +1,11 @@
 // Ball placing, player clearing and the rules' finer timing.
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
 #include <cmath>
 #include <limits>
+#include <list>
+#include <vector>
 
 #include "oxygen/agentaspect.h"
 #include "oxygen/gamecontrolserver.h"
@@ -13,6 +16,7 @@
 #include "plugin/ball.h"
 #include "plugin/ballstateaspect.h"
 #include "plugin/gamestateaspect.h"
+#include "plugin/soccerbase.h"
 #include "salt/random.h"
 #include "soccerfixture.h"
 #include "testreferee.h"
@@ -134,6 +138,40 @@ TEST_F(PlacingTest, LongMoveDistanceStopsTheAgentOnTheGoalLine) {
     EXPECT_NEAR(AgentPos(1).y(), 1.0f, 1e-5f);
     EXPECT_FLOAT_EQ(AgentPos(2).x(), 15.0f);
     EXPECT_FLOAT_EQ(AgentPos(2).y(), 10.0f);
+}
+
+TEST_F(PlacingTest, RobotOfTheSceneFileIsClearedInOnePieceAndStaysOnTheField) {
+    ASSERT_TRUE(mGameControl->AgentConnect(1));
+    boost::shared_ptr<oxygen::AgentAspect> aspect = mGameControl->GetAgentAspect(1);
+    aspect->SetLocalPos(salt::Vector3f(1, 2, 0));
+    ASSERT_TRUE(aspect->ImportScene("rsg/agent/nao/nao.rsg",
+                                    boost::make_shared<zeitgeist::ParameterList>()));
+    boost::shared_ptr<AgentState> state =
+        boost::dynamic_pointer_cast<AgentState>(aspect->GetChild("AgentState", true));
+    ASSERT_TRUE(state);
+    state->SetTeamIndex(TI_LEFT);
+    Sync();
+    std::list<boost::shared_ptr<oxygen::Body> > bodies;
+    aspect->ListChildrenSupportingClass<oxygen::Body>(bodies);
+    ASSERT_EQ(bodies.size(), 23u);
+    std::vector<salt::Vector3f> before;
+    for (const auto& body : bodies) before.push_back(body->GetPosition());
+
+    // The longest clearing distance of the Part's defaults: the robot stops on its goal line.
+    mReferee->ClearTeamFromArea(mReferee->mRightHalf, 15.15f, TI_LEFT);
+    std::vector<salt::Vector3f> after;
+    for (const auto& body : bodies) after.push_back(body->GetPosition());
+    const salt::Vector3f shift = after[0] - before[0];
+    for (size_t i = 0; i < after.size(); ++i) {
+        const salt::Vector3f d = after[i] - before[i];
+        EXPECT_NEAR(d.x(), shift.x(), 1e-4f);
+        EXPECT_NEAR(d.y(), 0.0f, 1e-4f);
+        EXPECT_NEAR(d.z(), 0.0f, 1e-4f);
+    }
+    boost::shared_ptr<oxygen::Transform> head;
+    ASSERT_TRUE(SoccerBase::GetTransformParent(*state, head));
+    mScene->PostPhysicsUpdate();
+    EXPECT_NEAR(head->GetWorldTransform().Pos().x(), -15.0f, 1e-4f);
 }
 
 TEST_F(PlacingTest, KickOffSideMayStayInTheCentreCircleOnly) {
