@@ -28,6 +28,12 @@ namespace korvanti_test {
 class LocalRobotFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        StartSimulation();
+        ImportRobot(1);
+    }
+
+    /** The servers, the training server and the field, without a robot. */
+    void StartSimulation() {
         mApp.reset(new spark::Spark(KORVANTI_SOURCE_DIR "/"));
         mCore = mApp->GetCore();
         plugin::Plugin classes(*mCore);
@@ -38,16 +44,24 @@ protected:
         mTrainServer = boost::dynamic_pointer_cast<TrainServer>(
             mCore->CreateNode(TEAM_PREFIX + "/TrainServer", SERVER_PATH + "trainserver"));
         ASSERT_TRUE(mTrainServer);
-
-        auto gcs = boost::dynamic_pointer_cast<oxygen::GameControlServer>(
+        mGameControl = boost::dynamic_pointer_cast<oxygen::GameControlServer>(
             mCore->Get(SERVER_PATH + "gamecontrol"));
-        ASSERT_TRUE(gcs && gcs->AgentConnect(1));
-        ASSERT_TRUE(gcs->GetAgentAspect(1)->ImportScene("rsg/agent/nao/nao.rsg", NoParameters()));
+        ASSERT_TRUE(mGameControl);
 
         auto scene = boost::dynamic_pointer_cast<oxygen::BaseNode>(mCore->Get(SCENE_PATH));
         ASSERT_TRUE(scene && scene->ImportScene("rsg/agent/soccer.rsg", NoParameters()));
         mBall = boost::dynamic_pointer_cast<oxygen::Body>(mCore->Get(SCENE_PATH + "Ball/physics"));
         ASSERT_TRUE(mBall);
+        mCore->GetLogServer()->Flush();
+    }
+
+    /** Builds the robot into agent id's aspect, connecting the agent first when it is not. */
+    void ImportRobot(int id) {
+        if (!mGameControl->GetAgentAspect(id)) {
+            ASSERT_TRUE(mGameControl->AgentConnect(id));
+        }
+        ASSERT_TRUE(
+            mGameControl->GetAgentAspect(id)->ImportScene("rsg/agent/nao/nao.rsg", NoParameters()));
         mCore->GetLogServer()->Flush();
     }
 
@@ -62,6 +76,7 @@ protected:
         }
         mErrors.reset();
         mTrainServer.reset();
+        mGameControl.reset();
         mBall.reset();
         mCore.reset();
         mApp.reset();
@@ -83,6 +98,7 @@ protected:
     boost::shared_ptr<zeitgeist::Core> mCore;
     std::unique_ptr<LogCapture> mErrors;
     boost::shared_ptr<TrainServer> mTrainServer;
+    boost::shared_ptr<oxygen::GameControlServer> mGameControl;
     boost::shared_ptr<oxygen::Body> mBall;
 
 private:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "oxygen/oxygen.h"
 #include "oxygen/perceptor.h"
 #include "oxygen/simulationserver.h"
+#include "support/localrobot.h"
 #include "support/logcapture.h"
 #include "train/oxygenbehavior.h"
 
@@ -241,6 +243,53 @@ TEST_F(BridgeTest, SetCommandTakesExactlyOneText) {
         EXPECT_FALSE(result);
     }
     EXPECT_EQ(behavior->GetCommand(), "(rec)");
+}
+
+}  // namespace
+
+namespace {
+
+// Turns the neck at 2 rad/s and records the neck angle its robot reports, degrees.
+class NeckTurner : public oxygen::Behavior {
+public:
+    void Init() override {}
+    void Think(boost::shared_ptr<oxygen::PredicateList> perception) override {
+        if (perception) {
+            for (const oxygen::Predicate& p : *perception) {
+                std::string name;
+                float angle = 0.0f;
+                if (p.name == "HJ" && p.GetValue("n", name) && name == "hj1" &&
+                    p.GetValue("ax", angle)) {
+                    mNeck.push_back(angle);
+                }
+            }
+        }
+        SetCommand("(he1 2.0)");
+    }
+    std::vector<float> mNeck;
+};
+
+class BridgeLocalRobotTest : public korvanti_test::LocalRobotFixture {
+protected:
+    void SetUp() override { StartSimulation(); }
+};
+
+TEST_F(BridgeLocalRobotTest, ABehaviourTurnsTheNeckOfItsRobot) {
+    mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(new oxygen::CLASS(TrainControl)),
+                               "oxygen/");
+    auto sim = boost::dynamic_pointer_cast<oxygen::SimulationServer>(
+        mCore->Get(SERVER_PATH + "simulation"));
+    ASSERT_TRUE(sim && sim->RegisterControlNode("oxygen/TrainControl", "TrainControl"));
+    auto behavior = boost::make_shared<NeckTurner>();
+    ASSERT_TRUE(mCore->Install(behavior, "/usr/behaviors/neck"));
+    ImportRobot(1);  // the bridge connected the behaviour as agent 1
+
+    for (int cycle = 0; cycle < 20; ++cycle) sim->Cycle();
+    // Perceptions from the second cycle's end step on; the neck turns from the third cycle.
+    ASSERT_EQ(behavior->mNeck.size(), 18u);
+    EXPECT_NEAR(behavior->mNeck.front(), 0.0f, 0.5f);
+    EXPECT_GT(behavior->mNeck.back(), 30.0f);  // 2 rad/s for about 0.34 s
+    EXPECT_TRUE(std::is_sorted(behavior->mNeck.begin(), behavior->mNeck.end()));
 }
 
 }  // namespace

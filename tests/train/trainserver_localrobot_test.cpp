@@ -6,6 +6,7 @@
 
 #include "oxygen/physics/hingejoint.h"
 #include "support/localrobot.h"
+#include "zeitgeist/scriptserver.h"
 
 using salt::Vector3f;
 
@@ -107,6 +108,49 @@ TEST_F(TrainServerLocalRobotTest, TheBallIsDroppedAndKicked) {
     for (int step = 0; step < 10; ++step) Step();
     EXPECT_GT(mTrainServer->GetBallPos().x(), 4.2f);
     EXPECT_NEAR(mTrainServer->GetBallPos().y(), -1.0f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// Reads a float result of Ruby code.
+float EvalFloat(zeitgeist::ScriptServer& script, const std::string& code) {
+    zeitgeist::GCValue out;
+    float value = -1.0f;
+    EXPECT_TRUE(script.Eval(code, out)) << code;
+    EXPECT_TRUE(out.GetFloat(value)) << code;
+    return value;
+}
+
+bool EvalBool(zeitgeist::ScriptServer& script, const std::string& code) {
+    zeitgeist::GCValue out;
+    bool value = false;
+    EXPECT_TRUE(script.Eval(code, out)) << code;
+    EXPECT_TRUE(out.GetBool(value)) << code;
+    return value;
+}
+
+TEST_F(TrainServerLocalRobotTest, ScriptsPlaceTheRobotAndTheBall) {
+    zeitgeist::ScriptServer& script = *mCore->GetScriptServer();
+    const std::string ts = "get('/sys/server/trainserver')";
+    EXPECT_TRUE(EvalBool(script, ts + ".saveRobotScene()"));
+    // Whole numbers and floats alike.
+    EXPECT_TRUE(EvalBool(script, ts + ".moveAndRotateAgent(-3, 1, 0.385, 90)"));
+    ExpectAt(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(-3, 1, 0.385f),
+             1e-5f);
+    EXPECT_FALSE(EvalBool(script, ts + ".moveAndRotateAgent(5, 5, 0.385)"));
+    ExpectAt(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(-3, 1, 0.385f),
+             1e-5f);
+    EXPECT_TRUE(EvalBool(script, ts + ".restoreRobotScene()"));
+    ExpectAt(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(0, 0, 0.385f), 1e-5f);
+
+    EXPECT_TRUE(EvalBool(script, ts + ".dropBall(2, -1.5, 0.04)"));
+    EXPECT_FLOAT_EQ(EvalFloat(script, ts + ".getBallPos(1)"), -1.5f);
+    EXPECT_FALSE(EvalBool(script, ts + ".getBallPos(3)"));
+    EXPECT_TRUE(EvalBool(script, ts + ".setBallVel(0, 1, 0)"));
+    ExpectAt(mBall->GetVelocity(), Vector3f(0, 1, 0), 1e-5f);
+    EXPECT_FALSE(EvalBool(script, ts + ".setBallVel(0, 1)"));
 }
 
 }  // namespace
