@@ -179,10 +179,15 @@ TEST_F(KorvantiProcessTest, CtrlCStillEndsTheRunAfterAStartUpScriptTrappedIt) {
 }
 
 TEST_F(KorvantiProcessTest, CtrlCEndsAStartUpScriptThatLoops) {
-    agent =
-        std::make_unique<KorvantiProcess>(KorvantiProcess::Script(server.Port()) + "loop { }\n");
+    agent = std::make_unique<KorvantiProcess>(KorvantiProcess::Script(server.Port()) +
+                                              "$stderr.puts('looping')\nloop { }\n");
     agent->Start({});
-    std::this_thread::sleep_for(500ms);
+    // Ctrl-C once the loop runs, however slowly the program starts.
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (CountOf(agent->ErrorSoFar(), "looping") == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
     agent->Signal(SIGINT);
     const ProcessResult result = agent->Wait(kExitTimeout);
     EXPECT_FALSE(result.timedOut);

@@ -132,6 +132,10 @@ void KorvantiProcess::Signal(int signal) {
     }
 }
 
+std::string KorvantiProcess::ErrorSoFar() const {
+    return ReadFile(mRoot + "/stderr.txt");
+}
+
 ProcessResult KorvantiProcess::Wait(std::chrono::milliseconds timeout) {
     ProcessResult result;
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -36,6 +36,8 @@ public:
 
     /** Sends the signal to the running program. */
     void Signal(int signal);
+    /** What the program has written to standard error so far. */
+    std::string ErrorSoFar() const;
 
     /** Waits for the program to end; kills it after the time-out. */
     ProcessResult Wait(std::chrono::milliseconds timeout);
