@@ -16,7 +16,6 @@
 #include "oxygen/basenode.h"
 #include "oxygen/gamecontrolserver.h"
 #include "oxygen/physics/body.h"
-#include "oxygen/physics/contactjointhandler.h"
 #include "oxygen/physics/hingejoint.h"
 #include "oxygen/physics/space.h"
 #include "oxygen/sceneserver.h"
@@ -201,43 +200,12 @@ Vector3f WorldPosition(const std::string& part) {
     return OffsetFromTorso(part) + Vector3f(0, 0, torsoZ);
 }
 
-// Stand-ins for the simulator classes that are not in this build yet: scene nodes that take
-// the camera's settings and do nothing, registered under the missing class's name.
-class StandIn : public oxygen::BaseNode {};
-DECLARE_CLASS(StandIn)
-FUNCTION(StandIn, accept) {
-    (void)obj;
-    return true;
-}
-void CLASS(StandIn)::DefineClass() {
-    AddBaseClass("oxygen/BaseNode");
-    for (const char* name : {"setStaticSenseAxis", "setSenseMyPos", "setNoiseParams"})
-        AddFunction(name, &StandIn_accept_thunk);
-}
-// The feet's touch handler makes contact joints like its base.
-class StandInContactHandler : public oxygen::ContactJointHandler {};
-DECLARE_CLASS(StandInContactHandler)
-void CLASS(StandInContactHandler)::DefineClass() {
-    AddBaseClass("oxygen/ContactJointHandler");
-}
-
 class NaoSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mApp.reset(new spark::Spark(KORVANTI_SOURCE_DIR "/"));
         plugin::Plugin classes(mApp->GetZeitgeist());
         mCore = mApp->GetCore();
-        for (const char* name :
-             {"HingePerceptor", "HingeEffector", "GyroRatePerceptor", "ForceResistancePerceptor",
-              "TouchPerceptorHandler", "TimePerceptor", "VisionPerceptor", "AgentState"}) {
-            if (mCore->GetClass(name)) continue;
-            boost::shared_ptr<zeitgeist::Class> cls(
-                std::string(name) == "TouchPerceptorHandler"
-                    ? static_cast<zeitgeist::Class*>(new CLASS(StandInContactHandler))
-                    : new CLASS(StandIn));
-            cls->SetName(name);
-            mCore->RegisterClassObject(cls, "/");
-        }
         mCore->GetLogServer()->RemoveAllStreams();
         mErrors.reset(new LogCapture(mCore->GetLogServer(), zeitgeist::LogServer::eError));
         ASSERT_TRUE(mApp->Init(0, nullptr));
@@ -403,6 +371,30 @@ TEST_F(NaoSceneTest, StandsOnTheGroundWithItsMotorsHoldingStill) {
         const Vector3f p = Part(foot)->GetChildOfClass<oxygen::Body>()->GetPosition();
         EXPECT_NEAR(p.z(), kFootThickness / 2, 0.005f) << foot;
     }
+
+    // The soles carry the robot's weight, about half each, and the gyro reads a robot at rest;
+    // the resting robot went to sleep, so it is woken (as a motor command does) for one step.
+    torso->Enable();
+    server->Update(0.02f);
+    std::map<std::string, float> push;
+    float rate = -1;
+    const boost::shared_ptr<oxygen::PredicateList> perceived = mAspect->QueryPerceptors();
+    for (const oxygen::Predicate& p : *perceived) {
+        std::string name;
+        if (!p.GetValue("n", name)) continue;
+        oxygen::Predicate::Iterator it;
+        const zeitgeist::ParameterList* values = nullptr;
+        Vector3f v;
+        if (p.name == "FRP" && (values = p.FindParameter("f", it)) && values->AdvanceValue(it, v))
+            push[name] = v.z();
+        if (p.name == "GYR" && (values = p.FindParameter("rt", it)) && values->AdvanceValue(it, v))
+            rate = v.Length();
+    }
+    const float weight = kRobotMass * 9.81f;
+    ASSERT_EQ(push.size(), 2u);
+    EXPECT_NEAR(push["lf"] + push["rf"], weight, 0.05f * weight);
+    EXPECT_NEAR(push["lf"], push["rf"], 0.2f * weight);
+    EXPECT_NEAR(rate, 0.0f, 0.5f);
 }
 
 }  // namespace
