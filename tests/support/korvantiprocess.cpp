@@ -95,6 +95,15 @@ std::string KorvantiProcess::Script(int port, float thinkingTimeMs) {
     return s.str();
 }
 
+std::string KorvantiProcess::ShippedScript(int challenge) {
+    std::ostringstream s;
+    // Port 0: the system picks a free one, so that runs side by side do not collide.
+    s << "setVar('Monitor.Port', 0)\n"
+      << ReadFile(std::string(KORVANTI_SOURCE_DIR) + "/korvanti.rb")
+      << "\nsetVar('Agent.Challenge', " << challenge << ")\n";
+    return s.str();
+}
+
 void KorvantiProcess::Start(const std::vector<std::string>& args) {
     std::vector<std::string> words{mBinary};
     words.insert(words.end(), args.begin(), args.end());

@@ -47,6 +47,9 @@ public:
 
     /** A start-up script with the standard variables and the given port and think time. */
     static std::string Script(int port, float thinkingTimeMs = 0.0f);
+    /** The shipped start-up script with that decision mode and a free monitor port, for runs
+        in debug mode (KORVANTI_DEBUG_MODE=1 in the environment). */
+    static std::string ShippedScript(int challenge);
 
     const std::string& Root() const { return mRoot; }
 
