@@ -1,19 +1,16 @@
 #include "soccerfixture.h"
 
 #include <boost/make_shared.hpp>
+#include <list>
 
-#include "app/plugin.h"
 #include "oxygen/agentaspect.h"
 #include "oxygen/gamecontrolserver.h"
-#include "oxygen/oxygen.h"
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/contactjointhandler.h"
 #include "oxygen/physics/space.h"
 #include "oxygen/physics/spherecollider.h"
-#include "oxygen/physics/world.h"
 #include "oxygen/scene.h"
 #include "oxygen/sceneserver.h"
-#include "oxygen/simulationserver.h"
 #include "oxygen/transform.h"
 #include "plugin/agentstate.h"
 #include "plugin/ball.h"
@@ -24,17 +21,20 @@
 namespace korvanti_test {
 
 void SoccerFixture::SetUp() {
-    CoreFixture::SetUp();
-    oxygen::Oxygen classes(mCore);
-    plugin::Plugin soccerClasses(*mCore);
-    Create<oxygen::SimulationServer>("oxygen/SimulationServer", "/sys/server/simulation");
-    Create<oxygen::SceneServer>("oxygen/SceneServer", "/sys/server/scene");
-    mScene = Create<oxygen::Scene>("oxygen/Scene", "/usr/scene");
-    Create<oxygen::World>("oxygen/World", "/usr/scene/world");
-    Create<oxygen::Space>("oxygen/Space", "/usr/scene/space");
+    LocalSimFixture::SetUp();
+    mScene = boost::dynamic_pointer_cast<oxygen::Scene>(mCore->Get("/usr/scene"));
     mGameControl =
         Create<oxygen::GameControlServer>("oxygen/GameControlServer", "/sys/server/gamecontrol");
     ASSERT_TRUE(mScene && mGameControl);
+}
+
+void SoccerFixture::TearDown() {
+    // The test agents got a side but no number: as they leave with the scene they have nothing to
+    // hand back.
+    std::list<boost::shared_ptr<AgentState> > states;
+    if (mScene) mScene->ListChildrenSupportingClass<AgentState>(states);
+    for (const auto& state : states) state->SetTeamIndex(TI_NONE);
+    LocalSimFixture::TearDown();
 }
 
 void SoccerFixture::SetLeagueField() {
@@ -80,12 +80,10 @@ void SoccerFixture::BuildField(boost::shared_ptr<zeitgeist::Leaf> referee) {
     SetSoccerVar("LeftGoalRecorder", std::string("LeftGoalRecorder/box/recorder"));
     SetSoccerVar("RightGoalRecorder", std::string("RightGoalRecorder/box/recorder"));
 
-    boost::shared_ptr<oxygen::SceneServer> sceneServer =
-        boost::dynamic_pointer_cast<oxygen::SceneServer>(mCore->Get("/sys/server/scene"));
-    ASSERT_TRUE(sceneServer->InitSceneImporter("RubySceneImporter"));
+    ASSERT_TRUE(mSceneServer->InitSceneImporter("RubySceneImporter"));
     mCore->GetFileServer()->SetResourcePrefix(KORVANTI_SOURCE_DIR "/");
-    ASSERT_TRUE(sceneServer->ImportScene("rsg/agent/soccer.rsg", mScene,
-                                         boost::make_shared<zeitgeist::ParameterList>()));
+    ASSERT_TRUE(mSceneServer->ImportScene("rsg/agent/soccer.rsg", mScene,
+                                          boost::make_shared<zeitgeist::ParameterList>()));
     mBall = boost::dynamic_pointer_cast<Ball>(mCore->Get("/usr/scene/Ball"));
     mBallBody = boost::dynamic_pointer_cast<oxygen::Body>(mCore->Get("/usr/scene/Ball/physics"));
     ASSERT_TRUE(mBall && mBallBody);
@@ -110,10 +108,8 @@ void SoccerFixture::RefreshParameters() {
 }
 
 void SoccerFixture::Step(int cycles) {
-    boost::shared_ptr<oxygen::SceneServer> sceneServer =
-        boost::dynamic_pointer_cast<oxygen::SceneServer>(mCore->Get("/sys/server/scene"));
     for (int i = 0; i < cycles; ++i) {
-        sceneServer->Update(0.02f);
+        mSceneServer->Update(0.02f);
         mGameControl->Update(0.02f);
     }
 }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "agent/worldmodelids.h"
+#include "localsimfixture.h"
 #include "salt/vector.h"
-#include "support/logcapture.h"
 #include "zeitgeist/scriptserver.h"
 
 namespace oxygen {
@@ -24,13 +24,13 @@ class GameStateAspect;
 namespace korvanti_test {
 
 /**
- * A core with the framework's and the soccer classes registered, the scene server with an
- * active scene "/usr/scene" (world and space) and the game control server: the frame the soccer
- * classes expect. Error lines fail the test unless announced.
+ * The local simulation's frame with the game control server: what the soccer classes expect.
+ * Error lines fail the test unless announced.
  */
-class SoccerFixture : public CoreFixture {
+class SoccerFixture : public LocalSimFixture {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     /** Sets "Soccer." + name. */
     template <class T>
@@ -40,7 +40,7 @@ protected:
     /** The field of the league (30 x 20 m, 2.1 m goals, 1.8 x 3.9 m penalty areas). */
     void SetLeagueField();
 
-    /** A node of the class at the path (installed and linked). */
+    /** A node of the class at the path (installed and linked), or null. */
     template <class T>
     boost::shared_ptr<T> Create(const std::string& className, const std::string& path) {
         return boost::dynamic_pointer_cast<T>(mCore->CreateNode(className, path));
