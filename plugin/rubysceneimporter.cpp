@@ -98,11 +98,19 @@ bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
     auto reader = std::make_unique<sexp::Continuation>(buffer, static_cast<std::size_t>(size),
                                                        sexp::Continuation::Syntax::kScene);
     const sexp::Element* header = reader->Next();
-    if (header == nullptr || !ReadSceneHeader(header) || mFormatMajor != 0 || mFormatMinor != 1)
+    if (header == nullptr || reader->DroppedDeep() || !ReadSceneHeader(header) ||
+        mFormatMajor != 0 || mFormatMinor != 1)
         return false;
 
     PushParamEnv(params);
     const sexp::Element* graph = reader->Next();
+    if (reader->DroppedDeep()) {
+        // The reader passed over the too deep graph: what it delivers instead is no graph.
+        FileError() << "': lists nested deeper than " << sexp::Continuation::kMaxDepth
+                    << " levels, read up to line " << reader->Line() << "\n";
+        PopParameter();
+        return false;
+    }
     if (graph == nullptr) {
         // The tree stays as it was: the root may hold what other files built.
         GetLog()->Error() << "(RubySceneImporter) ERROR: failed to parse S-Expressions. "

@@ -145,6 +145,7 @@ bool Continuation::ReadAtom(const char*& pos, const char* end, unsigned& line, b
 }
 
 const Element* Continuation::Next() {
+    mDroppedDeep = false;
     if (mFailed || mPos >= mLength) return nullptr;
     mArena.Reset();
     const char* p = mText + mPos;
@@ -164,7 +165,7 @@ const Element* Continuation::Next() {
             ++line;
             ++p;
         } else if (ch == '(') {
-            if (depth == kMaxDepth) dropping = true;
+            if (depth == kMaxDepth) dropping = mDroppedDeep = true;
             if (!dropping) {
                 Element* list = NewElement(true, line);
                 if (depth > 0) Append(list, depth);

@@ -94,6 +94,8 @@ public:
     unsigned Line() const { return mLine; }
     /** Whether the read stopped at a badly formed expression. */
     bool Failed() const { return mFailed; }
+    /** Whether the last call of Next passed over lists nested deeper than kMaxDepth. */
+    bool DroppedDeep() const { return mDroppedDeep; }
 
 private:
     /** Bump allocator whose blocks are kept and reused for the next expression. */
@@ -158,6 +160,8 @@ private:
     unsigned mLine = 1;
     /** set by an unmatched ")": nothing more is delivered */
     bool mFailed = false;
+    /** set by Next when it dropped an expression for its depth */
+    bool mDroppedDeep = false;
     Arena mArena;
     /** the open lists of the expression being read, outermost first */
     Frame mStack[kMaxDepth];

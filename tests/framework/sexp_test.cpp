@@ -184,6 +184,17 @@ TEST(SexpTest, OneLevelPastTheLimitIsDropped) {
     }
 }
 
+TEST(SexpTest, TheReadThatPassedOverATooDeepExpressionSaysSo) {
+    const std::string text = "(a)" + Nested(sexp::Continuation::kMaxDepth + 1, "x") + "(b)" + "(c)";
+    sexp::Continuation reader(text, Syntax::kScene);
+    EXPECT_EQ(Show(reader.Next()), "(a)");
+    EXPECT_FALSE(reader.DroppedDeep());
+    EXPECT_EQ(Show(reader.Next()), "(b)");
+    EXPECT_TRUE(reader.DroppedDeep());
+    EXPECT_EQ(Show(reader.Next()), "(c)");
+    EXPECT_FALSE(reader.DroppedDeep());
+}
+
 TEST(SexpTest, MillionOpenParensEndQuietly) {
     EXPECT_TRUE(ReadAll("(a" + std::string(1000000, '(')).empty());
 }

@@ -659,6 +659,15 @@ TEST_F(RubySceneImporterTest, DeepNestingFailsWithALogLine) {
     ExpectLogged("lists nested deeper than 128 levels at line 1");
     EXPECT_FALSE(Parse(deep));
 
+    // deeper than the s-expression reader keeps: the graph is dropped, and the expression after
+    // it is not taken for the graph
+    std::string deeper = "(RSG 0 1)\n(";
+    for (int i = 0; i < 300; ++i) deeper += "(";
+    for (int i = 0; i < 301; ++i) deeper += ")";
+    deeper += "\n\n((node Transform))";
+    ExpectLogged("lists nested deeper than 256 levels, read up to line 4");
+    EXPECT_FALSE(Parse(deeper));
+
     std::string deepExpression = "(RSG 0 1) ((node Recorder (note ";
     for (int i = 0; i < 150; ++i) deepExpression += "(join ";
     for (int i = 0; i < 150; ++i) deepExpression += ")";
