@@ -72,7 +72,9 @@ bool Network::WaitReadable(bool stopOnInterrupt) {
     pthread_sigmask(SIG_BLOCK, &intOnly, &waitMask);
     bool readable = false;
     for (;;) {
+        // A Ctrl-C ends the wait only while nothing has arrived: bytes there begin a frame.
         if (stopOnInterrupt && oxygen::SimulationServer::Interrupted()) {
+            readable = poll(&p, 1, 0) > 0;
             break;
         }
         const int rc = ppoll(&p, 1, nullptr, &waitMask);
@@ -117,7 +119,8 @@ bool Network::GetMessage(std::string& text) {
 
     std::size_t have = 0;
     while (have < kLengthSize) {
-        // Ctrl-C ends the wait for a frame that has not begun; a begun one is read to its end.
+        // Ctrl-C ends the wait for a frame that has not begun to arrive; a begun one is read to
+        // its end.
         if (!WaitReadable(have == 0) && have == 0 && oxygen::SimulationServer::Interrupted()) {
             return false;
         }

@@ -45,7 +45,7 @@ public:
 
 private:
     /** SelectInput; with stopOnInterrupt a Ctrl-C (the run's interrupt flag) also ends the wait,
-        with false. */
+        with false unless input has arrived. */
     bool WaitReadable(bool stopOnInterrupt);
     bool ReportReadError(long result);
 
