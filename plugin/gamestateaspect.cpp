@@ -184,9 +184,15 @@ float GameStateAspect::RequestInitOrientation(TTeamIndex team) const {
 
 void GameStateAspect::KickOff(TTeamIndex team) {
     if (team == TI_NONE) {
-        const double u = salt::RandomEngine::ToUnit(salt::RandomEngine::instance()());
-        team = u <= 0.5 ? TI_LEFT : TI_RIGHT;
+        if (mGameHalf == 2 && mFirstHalfKickOff != TI_NONE) {
+            // The second half starts with the side that did not start the first.
+            team = mFirstHalfKickOff == TI_LEFT ? TI_RIGHT : TI_LEFT;
+        } else {
+            const double u = salt::RandomEngine::ToUnit(salt::RandomEngine::instance()());
+            team = u <= 0.5 ? TI_LEFT : TI_RIGHT;
+        }
     }
+    if (mGameHalf == 1 && mFirstHalfKickOff == TI_NONE) mFirstHalfKickOff = team;
     SetPlayMode(team == TI_LEFT ? PM_KICK_OFF_LEFT : PM_KICK_OFF_RIGHT);
 }
 

@@ -78,6 +78,8 @@ private:
     float mBeforeKickOffTime = 0.0f;
     float mGameOverTime = 0.0f;
     int mGameHalf = 1;
+    // Side of the kick-off that started the first half; written by KickOff, TI_NONE before it.
+    TTeamIndex mFirstHalfKickOff = TI_NONE;
     std::string mLeftTeamName;
     std::string mRightTeamName;
     std::set<int> mLeftUniforms;

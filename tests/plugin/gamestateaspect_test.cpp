@@ -140,6 +140,25 @@ TEST_F(GameStateAspectTest, KickOffWithoutSideDrawsItFromTheSharedEngine) {
     }
 }
 
+TEST_F(GameStateAspectTest, SecondHalfStartsWithTheSideThatDidNotStartTheFirst) {
+    for (TTeamIndex first : {TI_LEFT, TI_RIGHT}) {
+        SCOPED_TRACE(first);
+        mGameState = boost::dynamic_pointer_cast<GameStateAspect>(mCore->New("GameStateAspect"));
+        ASSERT_TRUE(mGameState);
+        mGameState->KickOff(first);
+        // A kick-off after a goal in the first half changes nothing.
+        mGameState->KickOff(first == TI_LEFT ? TI_RIGHT : TI_LEFT);
+        mGameState->SetGameHalf(2);
+        const unsigned drawBefore = salt::RandomEngine(7)();
+        salt::RandomEngine::instance().seed(7);
+        mGameState->KickOff(TI_NONE);
+        EXPECT_EQ(mGameState->GetPlayMode(),
+                  first == TI_LEFT ? PM_KICK_OFF_RIGHT : PM_KICK_OFF_LEFT);
+        // No side was drawn.
+        EXPECT_EQ(salt::RandomEngine::instance()(), drawBefore);
+    }
+}
+
 TEST_F(GameStateAspectTest, ScoresHalvesAndNamesIgnoreSidesOtherThanLeftAndRight) {
     mGameState->ScoreTeam(TI_LEFT);
     mGameState->ScoreTeam(TI_NONE);

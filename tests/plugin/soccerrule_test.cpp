@@ -154,7 +154,7 @@ TEST_F(RefereeTest, PlayedGoalKickGoesOnOnceTheBallLeavesThePenaltyArea) {
     EXPECT_GT(mBallBody->GetPosition().x(), mReferee->mLeftPenaltyArea.maxVec.x());
 }
 
-TEST_F(RefereeTest, HalfTimeRestartsWithAKickOffAndGameOverEndsTheRun) {
+TEST_F(RefereeTest, HalfTimeRestartsWithTheOtherSidesKickOffAndGameOverEndsTheRun) {
     SetSoccerVar("RuleHalfTime", 2.0f);
     SetSoccerVar("AutomaticKickOff", true);
     RefreshParameters();
@@ -175,7 +175,8 @@ TEST_F(RefereeTest, HalfTimeRestartsWithAKickOffAndGameOverEndsTheRun) {
     EXPECT_LT(mGameState->GetTime(), 2.03f);
     ASSERT_TRUE(StepUntilModeLeaves(PM_BEFORE_KICK_OFF));
     const TPlayMode secondKickOff = mGameState->GetPlayMode();
-    EXPECT_TRUE(secondKickOff == PM_KICK_OFF_LEFT || secondKickOff == PM_KICK_OFF_RIGHT);
+    EXPECT_EQ(secondKickOff,
+              firstKickOff == PM_KICK_OFF_LEFT ? PM_KICK_OFF_RIGHT : PM_KICK_OFF_LEFT);
     ASSERT_TRUE(StepUntilModeLeaves(secondKickOff));
     EXPECT_EQ(mGameState->GetPlayMode(), PM_GAME_OVER);
     EXPECT_GE(mGameState->GetTime(), 4.0f);
