@@ -15,6 +15,7 @@
 #include "oxygen/oxygen.h"
 #include "oxygen/perceptor.h"
 #include "oxygen/simulationserver.h"
+#include "support/clocknodes.h"
 #include "support/korvantiprocess.h"
 #include "support/leagueserver.h"
 #include "support/logcapture.h"
@@ -26,40 +27,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Senses the simulation time as the server's time predicate does.
-class ClockPerceptor : public oxygen::Perceptor {
-public:
-    explicit ClockPerceptor(const oxygen::SimulationServer& sim) : mSim(sim) {}
-    bool Percept(boost::shared_ptr<oxygen::PredicateList> list) override {
-        oxygen::Predicate& p = list->AddPredicate();
-        p.name = "time";
-        zeitgeist::ParameterList& now = p.parameter.AddList();
-        now.AddValue(std::string("now"));
-        now.AddValue(mSim.GetTime());
-        return true;
-    }
-
-private:
-    const oxygen::SimulationServer& mSim;
-};
-
-// Records the cycles in which the predicate named like the node is realised.
-class RecordingEffector : public oxygen::Effector {
-public:
-    explicit RecordingEffector(const oxygen::SimulationServer& sim) : mSim(sim) {}
-    boost::shared_ptr<oxygen::ActionObject> GetActionObject(const oxygen::Predicate& p) override {
-        return boost::make_shared<oxygen::ActionObject>(p.name);
-    }
-    bool Realize(boost::shared_ptr<oxygen::ActionObject>) override {
-        mCycles.push_back(mSim.GetCycle());
-        return true;
-    }
-
-    std::vector<int> mCycles;
-
-private:
-    const oxygen::SimulationServer& mSim;
-};
+using korvanti_test::ClockPerceptor;
+using korvanti_test::RecordingEffector;
 
 // A training system that counts its steps.
 class StepCounter : public TrainSystem {

@@ -14,11 +14,15 @@
 #include "oxygen/oxygen.h"
 #include "oxygen/perceptor.h"
 #include "oxygen/simulationserver.h"
+#include "support/clocknodes.h"
 #include "support/localrobot.h"
 #include "support/logcapture.h"
 #include "train/oxygenbehavior.h"
 
 namespace {
+
+using korvanti_test::ClockPerceptor;
+using korvanti_test::RecordingEffector;
 
 // Thinks by recording the simulation time of each perception (-1 for none) and always asks
 // for the effector "rec".
@@ -36,40 +40,6 @@ public:
         SetCommand("(rec)");
     }
     std::vector<float> mSeen;
-};
-
-// Reports the simulation time.
-class ClockPerceptor : public oxygen::Perceptor {
-public:
-    explicit ClockPerceptor(const oxygen::SimulationServer& sim) : mSim(sim) {}
-    bool Percept(boost::shared_ptr<oxygen::PredicateList> list) override {
-        oxygen::Predicate& p = list->AddPredicate();
-        p.name = "time";
-        zeitgeist::ParameterList& now = p.parameter.AddList();
-        now.AddValue(std::string("now"));
-        now.AddValue(mSim.GetTime());
-        return true;
-    }
-
-private:
-    const oxygen::SimulationServer& mSim;
-};
-
-// Records the cycles in which its predicate "rec" is realised.
-class RecordingEffector : public oxygen::Effector {
-public:
-    explicit RecordingEffector(const oxygen::SimulationServer& sim) : Effector(), mSim(sim) {}
-    boost::shared_ptr<oxygen::ActionObject> GetActionObject(const oxygen::Predicate& p) override {
-        return boost::make_shared<oxygen::ActionObject>(p.name);
-    }
-    bool Realize(boost::shared_ptr<oxygen::ActionObject>) override {
-        mCycles.push_back(mSim.GetCycle());
-        return true;
-    }
-    std::vector<int> mCycles;
-
-private:
-    const oxygen::SimulationServer& mSim;
 };
 
 class BridgeTest : public korvanti_test::CoreFixture {
