@@ -19,6 +19,26 @@ namespace {
 
 extern "C" void IgnoreSignal(int) {}
 
+// Catches SIGUSR1 with a handler that does nothing (so it interrupts a blocked call without
+// ending the process) until the scope ends.
+class InterruptingSignal {
+public:
+    InterruptingSignal() {
+        struct sigaction action {};
+        action.sa_handler = IgnoreSignal;
+        sigemptyset(&action.sa_mask);
+        mInstalled = sigaction(SIGUSR1, &action, &mPrevious) == 0;
+    }
+    ~InterruptingSignal() {
+        if (mInstalled) sigaction(SIGUSR1, &mPrevious, nullptr);
+    }
+    bool Installed() const { return mInstalled; }
+
+private:
+    struct sigaction mPrevious {};
+    bool mInstalled = false;
+};
+
 class NetworkTest : public ::testing::Test {
 protected:
     void ConnectAgent() {
@@ -183,11 +203,8 @@ TEST_F(NetworkTest, SecondConnectFailsAtBind) {
 // A signal that interrupts a send blocked on a full link makes it return what it wrote so far.
 TEST_F(NetworkTest, AnInterruptedSendGoesOnWhereItStopped) {
     ConnectAgent();
-    struct sigaction action {};
-    action.sa_handler = IgnoreSignal;
-    sigemptyset(&action.sa_mask);
-    struct sigaction previous {};
-    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    InterruptingSignal usr1;
+    ASSERT_TRUE(usr1.Installed());
 
     std::string text(8 << 20, '\0');
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 23);
@@ -201,7 +218,6 @@ TEST_F(NetworkTest, AnInterruptedSendGoesOnWhereItStopped) {
     });
     EXPECT_TRUE(net.PutMessage(text));
     reader.join();
-    sigaction(SIGUSR1, &previous, nullptr);
     ASSERT_TRUE(received.has_value());
     EXPECT_TRUE(*received == text);
 }
@@ -212,11 +228,8 @@ class InterruptedReadTest : public NetworkTest,
 
 TEST_P(InterruptedReadTest, SignalWhileWaitingKeepsTheStreamInStep) {
     ConnectAgent();
-    struct sigaction action {};
-    action.sa_handler = IgnoreSignal;
-    sigemptyset(&action.sa_mask);
-    struct sigaction previous {};
-    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    InterruptingSignal usr1;
+    ASSERT_TRUE(usr1.Installed());
 
     const std::string frame = Frame("(time (now 2.00))") + Frame("(next)");
     const pthread_t reader = pthread_self();
@@ -233,7 +246,6 @@ TEST_P(InterruptedReadTest, SignalWhileWaitingKeepsTheStreamInStep) {
     EXPECT_EQ(text, "(time (now 2.00))");
     EXPECT_TRUE(net.GetMessage(text));
     EXPECT_EQ(text, "(next)");
-    sigaction(SIGUSR1, &previous, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(SplitPoints, InterruptedReadTest, ::testing::Values(2, 7));
