@@ -64,6 +64,7 @@ VALUE Protected(Failure& failure, F call) {
     const VALUE result = rb_protect([](VALUE f) -> VALUE { return (*reinterpret_cast<F*>(f))(); },
                                     reinterpret_cast<VALUE>(&call), &state);
     failure.state = state;
+    if (state != 0) ForgetUnwoundFrames();
     return state == 0 ? result : Qnil;
 }
 
@@ -109,6 +110,7 @@ VALUE Guarded(F body) {
     VALUE errorClass = Qnil;
     VALUE message = Qnil;
     RunScope(body, result, state, errorClass, message);
+    if (state != 0 || !NIL_P(errorClass)) PrepareToRaise();
     if (state != 0) rb_jump_tag(state);
     if (!NIL_P(errorClass)) rb_exc_raise(rb_exc_new_str(errorClass, message));
     return result;
@@ -188,7 +190,10 @@ VALUE RbUpdateCachedAllNodes(VALUE) {
 }
 
 VALUE RefMethodMissing(int argc, VALUE* argv, VALUE self) {
-    if (argc < 1 || !RB_TYPE_P(argv[0], T_SYMBOL)) rb_raise(rb_eArgError, "no function name");
+    if (argc < 1 || !RB_TYPE_P(argv[0], T_SYMBOL)) {
+        PrepareToRaise();
+        rb_raise(rb_eArgError, "no function name");
+    }
     const RefData* data = static_cast<const RefData*>(rb_check_typeddata(self, &kRefType));
     return Guarded([=](Failure& failure) -> VALUE {
         const std::string function = ToString(rb_sym2str(argv[0]));

@@ -7,6 +7,17 @@
 
 #include "zeitgeist/parameterlist.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEITGEIST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEITGEIST_ASAN 1
+#endif
+#endif
+#ifdef ZEITGEIST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace zeitgeist {
 namespace ruby {
 
@@ -57,6 +68,21 @@ VALUE DescribeError(VALUE err) {
 
 }  // namespace
 
+void ForgetUnwoundFrames() {
+#ifdef ZEITGEIST_ASAN
+    // Deeper than any eval and parse of a script gets; the marks below it were never ours.
+    constexpr size_t kUnwoundBytes = 1 << 20;
+    char here = 0;
+    __asan_unpoison_memory_region(&here - kUnwoundBytes, kUnwoundBytes);
+#endif
+}
+
+void PrepareToRaise() {
+#ifdef ZEITGEIST_ASAN
+    __asan_handle_no_return();
+#endif
+}
+
 std::string ToString(VALUE str) {
     return std::string(RSTRING_PTR(str), static_cast<size_t>(RSTRING_LEN(str)));
 }
@@ -86,7 +112,10 @@ void EnsureStarted() {
 
     int state = 0;
     rb_protect(DoDefineBridge, Qnil, &state);
-    if (state != 0) rb_set_errinfo(Qnil);
+    if (state != 0) {
+        ForgetUnwoundFrames();
+        rb_set_errinfo(Qnil);
+    }
 }
 
 bool Eval(const std::string& code, const std::string& fileName, GCValue& result,
@@ -104,11 +133,13 @@ bool Eval(const std::string& code, const std::string& fileName, GCValue& result,
         result = value;
         return true;
     }
+    ForgetUnwoundFrames();
     const VALUE err = rb_errinfo();
     rb_set_errinfo(Qnil);
     // A Ctrl-C that ended the script is the process's to act on, as if no script had run.
     if (!NIL_P(err) && rb_obj_is_kind_of(err, rb_eInterrupt) == Qtrue) raise(SIGINT);
     const VALUE text = NIL_P(err) ? Qnil : rb_protect(DescribeError, err, &state);
+    if (state != 0) ForgetUnwoundFrames();
     if (NIL_P(err) || state != 0 || !RB_TYPE_P(text, T_STRING)) {
         rb_set_errinfo(Qnil);
         error = "unknown Ruby error";

@@ -43,6 +43,14 @@ private:
 /** The script server whose code is running, or null. */
 ScriptServer* Active();
 
+/** To be called after an rb_protect that caught a raise. Ruby unwinds with __builtin_longjmp,
+    which the address sanitizer does not intercept: the frames it skipped keep their guard marks
+    below the caller and would be reported as overflows by the next calls. Nothing otherwise. */
+void ForgetUnwoundFrames();
+/** To be called by our own code right before it raises a Ruby error, for the same reason: a
+    script's rescue may catch it without any rb_protect of ours. */
+void PrepareToRaise();
+
 /** The bytes of a Ruby String. */
 std::string ToString(VALUE str);
 
