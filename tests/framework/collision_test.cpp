@@ -209,6 +209,53 @@ TEST_F(CollisionTest, ContactForceUnderARestingBoxIsItsWeight) {
     EXPECT_NEAR(body->GetPosition().z(), 0.05f, 0.002f);
 }
 
+// A box resting on the ground pushed sideways with twice its weight for half a second: by
+// default a contact never slips, so the box keeps its place; a surface with a finite coefficient
+// slides. Either way the push leaves the box on the ground.
+struct GripCase {
+    const char* name;
+    float boxMu;  // 0: the default surface
+    bool slides;
+};
+
+class Grip : public CollisionTest, public ::testing::WithParamInterface<GripCase> {};
+
+TEST_P(Grip, PushedBoxSlidesOnlyOnAFiniteFriction) {
+    const GripCase& c = GetParam();
+    const float mass = 1.0f;
+    const Vector3f size(0.08f, 0.16f, 0.03f);
+    Ground();
+    auto body = Part("/usr/scene/box", Vector3f(0, 0, 0.015f), mass);
+    body->SetBoxTotal(mass, size);
+    body->SetAutoDisable(false);
+    Make<oxygen::BoxCollider>("BoxCollider", "/usr/scene/box/geom")->SetBoxLengths(size);
+    auto surface =
+        Make<oxygen::ContactJointHandler>("ContactJointHandler", "/usr/scene/box/geom/contact");
+    if (c.boxMu > 0) {
+        ASSERT_TRUE(surface->SetContactFrictionMu(c.boxMu));
+    }
+    Step(10);
+    const Vector3f start = body->GetPosition();
+    for (int i = 0; i < 25; ++i) {
+        body->AddForce(Vector3f(2.0f * mass * kGravity, 0, 0));
+        Step();
+    }
+    const Vector3f moved = body->GetPosition() - start;
+    if (c.slides) {
+        EXPECT_GT(moved.x(), 0.05f);
+    } else {
+        EXPECT_NEAR(moved.x(), 0.0f, 0.002f);
+    }
+    EXPECT_NEAR(body->GetPosition().z(), 0.015f, 0.005f);
+}
+
+INSTANTIATE_TEST_SUITE_P(CollisionTest, Grip,
+                         ::testing::Values(GripCase{"DefaultNeverSlips", 0.0f, false},
+                                           GripCase{"FiniteCoefficientSlides", 0.5f, true}),
+                         [](const ::testing::TestParamInfo<GripCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(CollisionTest, NoContactJointWithoutAHandlerOnThePartnerOrForARay) {
     // A falling ball meets a sensor volume (a recorder, no contact-joint handler) and a ray with
     // a contact-joint handler: it passes both, seen by both, and comes to rest on the ground.
@@ -481,14 +528,22 @@ TEST(ContactSurface, CombinationRule) {
     const std::vector<Case> cases = {
         {"defaults", defaults, defaults,
          [](const dSurfaceParameters& s) {
-             EXPECT_EQ(s.mode, dContactApprox1 | dContactSoftERP | dContactSoftCFM);
-             EXPECT_DOUBLE_EQ(s.mu, 1.0);
+             EXPECT_EQ(s.mode, dContactSoftERP | dContactSoftCFM) << "a grip needs no scaling";
+             EXPECT_TRUE(std::isinf(s.mu)) << "never slips";
              EXPECT_DOUBLE_EQ(s.soft_erp, 0.2);
              EXPECT_DOUBLE_EQ(s.soft_cfm, 2e-4) << "two equal layers: twice as soft";
          }},
         {"friction", [](H& h) { h.SetContactFrictionMu(0.25f); },
          [](H& h) { h.SetContactFrictionMu(4.0f); },
-         [](const dSurfaceParameters& s) { EXPECT_DOUBLE_EQ(s.mu, 1.0); }},
+         [](const dSurfaceParameters& s) {
+             EXPECT_DOUBLE_EQ(s.mu, 1.0);
+             EXPECT_TRUE(s.mode & dContactApprox1) << "a coefficient scales the normal force";
+         }},
+        {"finite against a grip", defaults, [](H& h) { h.SetContactFrictionMu(0.5f); },
+         [](const dSurfaceParameters& s) {
+             EXPECT_DOUBLE_EQ(s.mu, 0.5);
+             EXPECT_TRUE(s.mode & dContactApprox1);
+         }},
         {"frictionless", [](H& h) { h.GetSurfaceParameter().mu = dInfinity; },
          [](H& h) { h.SetContactFrictionMu(0.0f); },
          [](const dSurfaceParameters& s) { EXPECT_EQ(s.mu, 0.0); }},
@@ -534,7 +589,7 @@ TEST(ContactSurface, CombinationRule) {
              h.SetContactSlip(0.02f);
          },
          [](const dSurfaceParameters& s) {
-             EXPECT_EQ(s.mode, dContactApprox1 | dContactSlip1 | dContactSlip2);
+             EXPECT_EQ(s.mode, dContactSlip1 | dContactSlip2);
              EXPECT_NEAR(s.slip1, 0.03, 1e-7);
              EXPECT_NEAR(s.slip2, 0.03, 1e-7);
          }},

@@ -60,10 +60,20 @@ void ContactJointHandler::CalcSurfaceParam(dSurfaceParameters& surface,
                                            const dSurfaceParameters& own,
                                            const dSurfaceParameters& other) {
     surface = dSurfaceParameters();
-    // Friction proportional to the normal force; without it ODE reads mu as a force in N.
-    surface.mode = dContactApprox1;
-    // A zero mu wins even against an infinite one (whose product would not be a number).
-    surface.mu = own.mu > 0 && other.mu > 0 ? std::sqrt(own.mu * other.mu) : 0;
+    // A zero mu wins even against an infinite one; a surface that never slips (infinite mu)
+    // leaves the limit to the other; two finite ones meet at their geometric mean.
+    if (!(own.mu > 0) || !(other.mu > 0)) {
+        surface.mu = 0;
+    } else if (std::isinf(own.mu)) {
+        surface.mu = other.mu;
+    } else if (std::isinf(other.mu)) {
+        surface.mu = own.mu;
+    } else {
+        surface.mu = std::sqrt(own.mu * other.mu);
+    }
+    // A finite mu scales the normal force (without that mode ODE reads it as a force in N); an
+    // infinite one needs no scaling: ODE's contact then never slips.
+    surface.mode = std::isinf(surface.mu) ? 0 : dContactApprox1;
 
     const int both = own.mode & other.mode;
     const int either = own.mode | other.mode;

@@ -1,6 +1,8 @@
 #ifndef OXYGEN_PHYSICS_PHYSICSPARAMS_H
 #define OXYGEN_PHYSICS_PHYSICSPARAMS_H
 
+#include <ode/ode.h>
+
 /**
  * The tunable values of the physics, each chosen once here with its reason. They must keep the
  * 4.6 kg humanoid with 22 motorised hinges standing and walking on its 20 ms control cycle and
@@ -49,19 +51,24 @@ constexpr double kContactMaxCorrectingVel = 1.0;
 // Contact points per colliding geom pair: four corners keep a box foot flat on the ground.
 constexpr int kMaxContactsPerPair = 4;
 
-// Default contact surface of a ContactJointHandler: Coulomb friction like rubber soles on
-// carpet (dContactApprox1: mu scales the normal force instead of being a force in newtons), a
-// soft contact (its own ERP/CFM) to spread the weight over the contact points, and no bounce
-// unless a scene asks for it.
-constexpr double kContactMu = 1.0;
+// Default contact surface of a ContactJointHandler: friction that never slips, a soft contact
+// (its own ERP/CFM) to spread the weight over the contact points, and no bounce unless a scene
+// asks for it. The league's soles do not slip: in the recorded server session 243 of 619 foot
+// force readings carry a tangential force of up to 50 N (median 9.5 N) at a normal force under
+// 2 N, which no Coulomb friction gives. With Coulomb friction of mu 1 the agent's hopping gait
+// lost its grip whenever a foot was lightly loaded: the stance foot spun 4-10 degrees about z at
+// each weight transfer, the heading wandered by up to 30 degrees, and the robot fell in 11 of 12
+// 20 s walks (none of 12 since). A scene may still give a surface a finite coefficient.
+constexpr double kContactMu = dInfinity;
 constexpr double kContactSoftERP = 0.2;
 constexpr double kContactSoftCFM = 1e-4;
 constexpr double kContactBounce = 0.0;
 // Slowest impact, m/s, that bounces at all: below it an object comes to rest.
 constexpr double kContactBounceVel = 0.1;
 // How two surfaces combine into one contact (ContactJointHandler::CalcSurfaceParam): friction
-// is the geometric mean (a surface without friction makes the contact frictionless), bounce the
-// larger, softness the mean of the two ERPs and the sum of the two CFMs (springs in series).
+// is the geometric mean of two finite coefficients, the finite one against a surface that never
+// slips, zero against a frictionless one; bounce the larger, softness the mean of the two ERPs
+// and the sum of the two CFMs (springs in series).
 
 // Share of the excess motor force ODE applies in the step that takes a joint off its stop
 // (dParamFudgeFactor). ODE's default 1 throws such a joint across its range in one step: a hip
