@@ -344,7 +344,7 @@ TEST_F(NaoSceneTest, SensorsSitWhereTheWorldModelAndTheSoccerClassesLookForThem)
         auto joint = boost::dynamic_pointer_cast<oxygen::HingeJoint>(leaf);
         float speed = 0;
         EXPECT_TRUE(joint->GetJointMaxSpeed1(speed));
-        EXPECT_FLOAT_EQ(speed, 7.03f);
+        EXPECT_FLOAT_EQ(speed, 6.1348f) << "7.03 degrees per 20 ms cycle";
         EXPECT_FLOAT_EQ(joint->GetMaxMotorForce(0), 20.0f);
     }
 }
