@@ -113,6 +113,7 @@ void VisionPerceptor::OnUnlink() {
     mTransformParent.reset();
     mAgentAspect.reset();
     mAgentState.reset();
+    mSceneObjects.Clear();
 }
 
 bool VisionPerceptor::Percept(boost::shared_ptr<oxygen::PredicateList> predList) {
@@ -122,22 +123,23 @@ bool VisionPerceptor::Percept(boost::shared_ptr<oxygen::PredicateList> predList)
     predicate.name = GetPredicateName();
     predicate.parameter.Clear();
 
-    TObjectList objects;
-    CollectObjects(objects);
+    CollectObjects(mObjects);
     if (mStaticSenseAxis) {
-        PerceptStaticAxis(predicate, objects);
+        PerceptStaticAxis(predicate, mObjects);
     } else {
-        PerceptAgentAxis(predicate, objects);
+        PerceptAgentAxis(predicate, mObjects);
     }
+    // The records die with the Percept; their room stays for the next one.
+    mObjects.clear();
     return true;
 }
 
-void VisionPerceptor::CollectObjects(TObjectList& objects) const {
-    std::list<boost::shared_ptr<ObjectState> > states;
-    mActiveScene->ListChildrenSupportingClass<ObjectState>(states);
+void VisionPerceptor::CollectObjects(TObjectList& objects) {
+    objects.clear();
+    const auto states = mSceneObjects.Get(*mActiveScene);
     const Vector3f eye = mTransformParent->GetWorldTransform().Pos();
-    objects.reserve(states.size());
-    for (const auto& state : states) {
+    objects.reserve(states->size());
+    for (const auto& state : *states) {
         boost::shared_ptr<oxygen::Transform> where = state->GetTransformParent();
         if (!where) continue;
         ObjectData od;

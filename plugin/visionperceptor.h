@@ -7,6 +7,7 @@
 #include "salt/random.h"
 #include "salt/vector.h"
 #include "zeitgeist/class.h"
+#include "zeitgeist/structurecache.h"
 
 namespace oxygen {
 class AgentAspect;
@@ -56,7 +57,7 @@ private:
     typedef std::vector<ObjectData> TObjectList;
     typedef salt::NormalRNG<double> TNormalRng;
 
-    void CollectObjects(TObjectList& objects) const;
+    void CollectObjects(TObjectList& objects);
     void PerceptStaticAxis(oxygen::Predicate& predicate, TObjectList& objects);
     void PerceptAgentAxis(oxygen::Predicate& predicate, TObjectList& objects);
     void ApplyNoise(ObjectData& od);
@@ -92,6 +93,11 @@ private:
     boost::shared_ptr<oxygen::AgentAspect> mAgentAspect;
     /** The robot's soccer state (team side); set in OnLink. */
     boost::shared_ptr<AgentState> mAgentState;
+    /** The scene's objects, gathered again only once the tree changed shape; cleared in
+        OnUnlink. */
+    zeitgeist::ChildListCache<ObjectState> mSceneObjects;
+    /** The seen objects of the running Percept, kept to spare the allocation each cycle. */
+    TObjectList mObjects;
 };
 
 DECLARE_CLASS(VisionPerceptor)

@@ -8,12 +8,11 @@ namespace oxygen {
 
 bool AgentAspect::RealizeActions(boost::shared_ptr<ActionObject::TList> actions) {
     if (!actions) return true;
-    TEffectorList effectors;
-    ListEffectors(effectors);
+    const boost::shared_ptr<const TEffectorList> effectors = GetEffectors();
     bool ok = true;
     for (const auto& action : *actions) {
         if (!action) continue;
-        boost::shared_ptr<Effector> effector = FindEffector(effectors, action->GetPredicate());
+        boost::shared_ptr<Effector> effector = FindEffector(*effectors, action->GetPredicate());
         if (!effector) {
             ok = false;
             continue;
@@ -29,14 +28,19 @@ bool AgentAspect::RealizeActions(boost::shared_ptr<ActionObject::TList> actions)
 
 boost::shared_ptr<PredicateList> AgentAspect::QueryPerceptors() {
     boost::shared_ptr<PredicateList> predicates(new PredicateList());
-    std::list<boost::shared_ptr<Perceptor> > perceptors;
-    ListChildrenSupportingClass<Perceptor>(perceptors);
-    for (const auto& perceptor : perceptors) perceptor->Percept(predicates);
+    const auto perceptors = mPerceptors.Get(*this);
+    for (const auto& perceptor : *perceptors) perceptor->Percept(predicates);
     return predicates;
 }
 
-void AgentAspect::ListEffectors(TEffectorList& out) const {
-    ListChildrenSupportingClass<Effector>(out);
+boost::shared_ptr<const AgentAspect::TEffectorList> AgentAspect::GetEffectors() {
+    return mEffectors.Get(*this);
+}
+
+void AgentAspect::OnUnlink() {
+    Transform::OnUnlink();
+    mEffectors.Clear();
+    mPerceptors.Clear();
 }
 
 boost::shared_ptr<Effector> AgentAspect::FindEffector(const TEffectorList& effectors,

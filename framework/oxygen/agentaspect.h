@@ -8,10 +8,12 @@
 #include "oxygen/predicate.h"
 #include "oxygen/transform.h"
 #include "zeitgeist/class.h"
+#include "zeitgeist/structurecache.h"
 
 namespace oxygen {
 
 class Effector;
+class Perceptor;
 
 /**
  * The in-process body of one agent ("/usr/scene/AgentAspect<id>"), a Transform of the scene:
@@ -29,12 +31,19 @@ public:
     /** A new list with the predicates of every perceptor below the aspect, depth first. */
     boost::shared_ptr<PredicateList> QueryPerceptors();
 
-    typedef std::list<boost::shared_ptr<Effector> > TEffectorList;
-    /** Every effector below the aspect, depth first. */
-    void ListEffectors(TEffectorList& out) const;
+    typedef zeitgeist::ChildListCache<Effector>::TList TEffectorList;
+    /** Every effector below the aspect, depth first, as the tree is now. */
+    boost::shared_ptr<const TEffectorList> GetEffectors();
     /** The first effector of the list that takes the predicate of that name, or null. */
     static boost::shared_ptr<Effector> FindEffector(const TEffectorList& effectors,
                                                     const std::string& predicate);
+
+    void OnUnlink() override;
+
+private:
+    // Gathered once per shape of the tree: every command and every perception walks them.
+    zeitgeist::ChildListCache<Effector> mEffectors;
+    zeitgeist::ChildListCache<Perceptor> mPerceptors;
 };
 
 DECLARE_CLASS(AgentAspect)

@@ -24,9 +24,13 @@ const salt::Matrix& BaseNode::GetWorldTransform() const {
 }
 
 const salt::Matrix& BaseNode::GetParentWorldTransform() const {
-    boost::shared_ptr<BaseNode> base = FindParentSupportingClass<BaseNode>();
+    boost::shared_ptr<BaseNode> base = GetParentBase();
     // The ancestor outlives this call: it owns this node.
     return base ? base->GetWorldTransform() : Identity();
+}
+
+boost::shared_ptr<BaseNode> BaseNode::GetParentBase() const {
+    return mParentBase.Get([this] { return FindParentSupportingClass<BaseNode>(); });
 }
 
 boost::shared_ptr<Scene> BaseNode::GetScene() {
@@ -49,14 +53,14 @@ bool BaseNode::ImportScene(const std::string& fileName,
                                params);
 }
 
-template <class F>
-void BaseNode::VisitSubtree(F visit) {
+void BaseNode::ListSubtree() {
+    const std::uint64_t generation = zeitgeist::Node::GetStructureGeneration();
+    if (mVisitsGeneration == generation) return;
     // Depth first without recursion (a scene may be deep), parents before children, looking
     // through plain nodes (directories made on the way by an install) as if they were not there.
     mVisits.clear();
     mFrames.clear();
-    mVisits.push_back(Visit{this, -1});
-    visit(*this);
+    mVisits.push_back(Visit{this, -1, boost::weak_ptr<zeitgeist::Leaf>()});
     mFrames.push_back(Frame{this, begin(), 0});
     while (!mFrames.empty()) {
         Frame& frame = mFrames.back();
@@ -64,19 +68,41 @@ void BaseNode::VisitSubtree(F visit) {
             mFrames.pop_back();
             continue;
         }
-        zeitgeist::Leaf* leaf = (frame.next++)->get();
+        const boost::shared_ptr<zeitgeist::Leaf>& leaf = *frame.next++;
         const int base = frame.baseIndex;
-        if (BaseNode* node = dynamic_cast<BaseNode*>(leaf)) {
-            mVisits.push_back(Visit{node, base});
-            visit(*node);
+        if (BaseNode* node = dynamic_cast<BaseNode*>(leaf.get())) {
+            mVisits.push_back(Visit{node, base, leaf});
             mFrames.push_back(Frame{node, node->begin(), static_cast<int>(mVisits.size()) - 1});
-        } else if (zeitgeist::Node* plain = dynamic_cast<zeitgeist::Node*>(leaf)) {
+        } else if (zeitgeist::Node* plain = dynamic_cast<zeitgeist::Node*>(leaf.get())) {
             mFrames.push_back(Frame{plain, plain->begin(), base});
         }
+    }
+    mVisitsGeneration = generation;
+}
+
+bool BaseNode::IsStillListed(size_t index) const {
+    const boost::shared_ptr<zeitgeist::Leaf> held = mVisits[index].held.lock();
+    if (!held) return false;
+    for (boost::shared_ptr<zeitgeist::Node> up = held->GetParent(); up; up = up->GetParent())
+        if (up.get() == this) return true;
+    return false;
+}
+
+template <class F>
+void BaseNode::VisitSubtree(F visit) {
+    ListSubtree();
+    const std::uint64_t generation = mVisitsGeneration;
+    for (size_t i = 0; i < mVisits.size(); ++i) {
+        // Once a hook has changed the tree, a listed node may be gone: each is checked first.
+        if (i > 0 && zeitgeist::Node::GetStructureGeneration() != generation && !IsStillListed(i))
+            continue;
+        visit(*mVisits[i].node);
     }
 }
 
 void BaseNode::UpdateBoundingBoxes() {
+    // The boxes need the tree as it is now, should a hook have changed it.
+    ListSubtree();
     for (Visit& v : mVisits) {
         v.node->mWorldBoundingBox.Init();
         v.node->ComputeOwnBoundingBox(v.node->mWorldBoundingBox);
@@ -105,6 +131,9 @@ void BaseNode::UpdateHierarchy() {
 void BaseNode::OnUnlink() {
     zeitgeist::Node::OnUnlink();
     UnlinkChildren();
+    // The subtree is taken apart: its list would only keep dead entries.
+    mVisits.clear();
+    mVisitsGeneration = 0;
 }
 
 FUNCTION(BaseNode, importScene) {

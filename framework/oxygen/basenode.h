@@ -1,6 +1,7 @@
 #ifndef OXYGEN_BASENODE_H
 #define OXYGEN_BASENODE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "zeitgeist/class.h"
 #include "zeitgeist/node.h"
 #include "zeitgeist/parameterlist.h"
+#include "zeitgeist/structurecache.h"
 
 namespace oxygen {
 
@@ -50,7 +52,10 @@ public:
     bool ImportScene(const std::string& fileName,
                      boost::shared_ptr<zeitgeist::ParameterList> params);
 
-    /** PrePhysicsUpdateInternal of this node and of every BaseNode below it, depth first. */
+    /** PrePhysicsUpdateInternal of this node and of every BaseNode below it, depth first.
+        The passes of this node walk the scene nodes that were below it when the pass began:
+        a node a hook removes is not visited after its removal, one a hook adds is visited from
+        the next pass on. */
     void PrePhysicsUpdate(float deltaTime);
     /** The pose sync of this subtree after a physics step: PostPhysicsUpdateInternal of each
         node, parents first, then the world boxes, children first. */
@@ -71,12 +76,17 @@ protected:
     virtual void UpdateHierarchyInternal() {}
     /** The world transform of the nearest BaseNode above, or the identity. */
     const salt::Matrix& GetParentWorldTransform() const;
+    /** The nearest BaseNode above, or null; found again only once the tree changed shape. */
+    boost::shared_ptr<BaseNode> GetParentBase() const;
 
 private:
     /** A BaseNode of a subtree walk and the index of the nearest BaseNode above it. */
     struct Visit {
         BaseNode* node;
         int parent;
+        /** The node as its parent holds it (empty for the walk's own root): tells whether a
+            node is still there once a hook changed the tree during a pass. */
+        boost::weak_ptr<zeitgeist::Leaf> held;
     };
     /** A node of the walk whose children are being visited. */
     struct Frame {
@@ -85,17 +95,28 @@ private:
         int baseIndex;
     };
 
-    /** Calls visit on this node and every BaseNode below it, parents first, and lists them in
-        mVisits in that order. */
+    /** Lists this node and every BaseNode below it in mVisits, parents first, unless the list
+        is still that of the tree as it is now. */
+    void ListSubtree();
+    /** Calls visit on the nodes of mVisits in order (listed afresh when the tree changed
+        shape), skipping those that a hook has taken out of this subtree meanwhile. */
     template <class F>
     void VisitSubtree(F visit);
-    /** The world boxes of the nodes of the last walk, children first. */
+    /** Whether the node of mVisits[index] is alive and still below this node. */
+    bool IsStillListed(size_t index) const;
+    /** The world boxes of the nodes of the subtree, children first. */
     void UpdateBoundingBoxes();
 
     // Written by the pose sync and hierarchy passes.
     salt::AABB3 mWorldBoundingBox;
-    // Scratch of the passes started at this node, kept to spare the allocation each step.
+    // The nearest BaseNode above, for the transforms every step reads.
+    zeitgeist::LookupCache<BaseNode> mParentBase;
+    // The scene nodes of this subtree for the passes started at this node, kept while the tree
+    // keeps its shape (structure generation mVisitsGeneration; 0: not listed), so that a step
+    // walks no tree and searches no types.
     std::vector<Visit> mVisits;
+    std::uint64_t mVisitsGeneration = 0;
+    // Scratch of the listing walk.
     std::vector<Frame> mFrames;
 };
 

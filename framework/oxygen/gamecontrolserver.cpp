@@ -87,9 +87,13 @@ bool GameControlServer::InitControlAspect(const std::string& className) {
 }
 
 void GameControlServer::Update(float deltaTime) {
-    std::list<boost::shared_ptr<ControlAspect> > aspects;
-    ListChildrenSupportingClass<ControlAspect>(aspects, false);
-    for (const auto& aspect : aspects) aspect->Update(deltaTime);
+    const auto aspects = mControlAspects.Get(*this, false);
+    for (const auto& aspect : *aspects) aspect->Update(deltaTime);
+}
+
+void GameControlServer::OnUnlink() {
+    zeitgeist::Node::OnUnlink();
+    mControlAspects.Clear();
 }
 
 bool GameControlServer::RequestQuit() {
@@ -115,10 +119,10 @@ boost::shared_ptr<ActionObject::TList> GameControlServer::Parse(int id,
     }
     boost::shared_ptr<PredicateList> predicates = mParser->Parse(text);
     if (!predicates) return actions;
-    AgentAspect::TEffectorList effectors;
-    aspect->ListEffectors(effectors);
+    const boost::shared_ptr<const AgentAspect::TEffectorList> effectors = aspect->GetEffectors();
     for (const Predicate& predicate : *predicates) {
-        boost::shared_ptr<Effector> effector = AgentAspect::FindEffector(effectors, predicate.name);
+        boost::shared_ptr<Effector> effector =
+            AgentAspect::FindEffector(*effectors, predicate.name);
         if (!effector) {
             GetLog()->Debug() << "(GameControlServer) agent " << id << " has no effector for '"
                               << predicate.name << "'\n";

@@ -9,10 +9,12 @@
 #include "oxygen/baseparser.h"
 #include "zeitgeist/class.h"
 #include "zeitgeist/node.h"
+#include "zeitgeist/structurecache.h"
 
 namespace oxygen {
 
 class AgentAspect;
+class ControlAspect;
 
 /**
  * The game control server ("/sys/server/gamecontrol"): knows the in-process agents by number
@@ -59,12 +61,16 @@ public:
         false without one. */
     bool RequestQuit();
 
+    void OnUnlink() override;
+
 private:
     /** The path of the active scene, ending with "/"; "/usr/scene/" without scene server. */
     std::string SceneDirectory() const;
 
     boost::shared_ptr<BaseParser> mParser;
     std::map<int, boost::shared_ptr<AgentAspect> > mAgents;
+    // The control aspects, gathered once per shape of the tree for the per-step update.
+    zeitgeist::ChildListCache<ControlAspect> mControlAspects;
 };
 
 DECLARE_CLASS(GameControlServer)

@@ -54,8 +54,12 @@ void Transform::UpdateHierarchyInternal() {
     mWorldTransform = GetParentWorldTransform() * mLocalTransform;
 }
 
+boost::shared_ptr<Body> Transform::GetBodyChild() const {
+    return mBody.Get([this] { return GetChildOfClass<Body>(); });
+}
+
 void Transform::PostPhysicsUpdateInternal() {
-    boost::shared_ptr<Body> body = GetChildOfClass<Body>();
+    boost::shared_ptr<Body> body = GetBodyChild();
     if (!body || !body->GetODEBody()) {
         mWorldTransform = GetParentWorldTransform() * mLocalTransform;
         return;

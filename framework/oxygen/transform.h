@@ -40,11 +40,16 @@ protected:
     void UpdateHierarchyInternal() override;
 
 private:
+    /** The first Body child, or null; found again only once the tree changed shape. */
+    boost::shared_ptr<Body> GetBodyChild() const;
+
     // Relative to the BaseNode above; written by the setters and by the pose sync.
     salt::Matrix mLocalTransform;
     // Relative to the world; follows from the local transform or, for a part with a body, from
     // the body's pose.
     salt::Matrix mWorldTransform;
+    // The Body child, whose pose every step takes.
+    zeitgeist::LookupCache<Body> mBody;
 };
 
 DECLARE_CLASS(Transform)

@@ -29,12 +29,16 @@ void Leaf::SetParent(const boost::shared_ptr<Node>& parent) {
     mParent = parent;
 }
 
+std::atomic<std::uint64_t> Node::sStructureGeneration{1};
+
 bool Node::AddChildReference(const boost::shared_ptr<Leaf>& child) {
     if (!child || child.get() == this) return false;
     boost::shared_ptr<Node> old = child->GetParent();
     if (old) old->RemoveChildReference(child);
     if (!child->GetCore()) child->SetCore(GetCore());
     mChildren.push_back(child);
+    // Before OnLink: what the child's link step gathers already sees it in place.
+    BumpStructureGeneration();
     child->SetParent(boost::static_pointer_cast<Node>(shared_from_this()));
     child->OnLink();
     return true;
@@ -47,6 +51,8 @@ bool Node::RemoveChildReference(const boost::shared_ptr<Leaf>& child) {
         boost::shared_ptr<Leaf> keep = child;
         keep->OnUnlink();
         mChildren.erase(it);
+        // After the erase: what an unlink step gathered still held the child.
+        BumpStructureGeneration();
         keep->SetParent(boost::shared_ptr<Node>());
         return true;
     }

@@ -292,6 +292,66 @@ TEST_F(GameControlServerTest, PerceptorsAddTheirPredicatesDepthFirst) {
     EXPECT_EQ(second->GetSize(), 2u);
 }
 
+// Commands and perceptions walk lists the aspect keeps between cycles: effectors and
+// perceptors added to or taken from the robot in between must count from the next cycle on, and
+// what was taken away must not be held on to.
+TEST_F(GameControlServerTest, EffectorsAndPerceptorsFollowTheRobotBetweenCycles) {
+    ASSERT_TRUE(mGcs->InitParser("WordParser"));
+    boost::shared_ptr<AgentAspect> aspect = MakeAgent(1);
+    boost::shared_ptr<BaseParser> parser = mGcs->GetParser();
+    EXPECT_EQ(mGcs->Parse(1, "he1 1 he3 2")->size(), 1u);
+    EXPECT_EQ(parser->Generate(aspect->QueryPerceptors()), "(A 1)(B 2)");
+
+    const std::string dir = aspect->GetFullPath();
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new SpeedEffector()), dir + "body/arm/he3");
+    boost::shared_ptr<ValuePerceptor> c(new ValuePerceptor());
+    c->SetPredicateName("C");
+    c->value = 3.0f;
+    mCore->Install(c, dir + "body/c");
+    EXPECT_TRUE(aspect->RealizeActions(mGcs->Parse(1, "he1 1 he3 2")));
+    EXPECT_EQ(EffectorAt(dir + "body/arm/he3")->realized, std::vector<float>{2.0f});
+    EXPECT_EQ(parser->Generate(aspect->QueryPerceptors()), "(A 1)(C 3)(B 2)");
+
+    boost::weak_ptr<zeitgeist::Leaf> he1 = mCore->Get(dir + "body/he1");
+    boost::weak_ptr<zeitgeist::Leaf> a = mCore->Get(dir + "body/a");
+    mCore->Get(dir + "body/he1")->Unlink();
+    mCore->Get(dir + "body/a")->Unlink();
+    boost::shared_ptr<ActionObject::TList> actions = mGcs->Parse(1, "he1 1 he3 4");
+    ASSERT_EQ(actions->size(), 1u);
+    EXPECT_EQ(actions->front()->GetPredicate(), "he3");
+    EXPECT_EQ(parser->Generate(aspect->QueryPerceptors()), "(C 3)(B 2)");
+    EXPECT_TRUE(he1.expired());
+    EXPECT_TRUE(a.expired());
+
+    // An effector put back (under another node) takes commands again.
+    boost::shared_ptr<SpeedEffector> again(new SpeedEffector());
+    mCore->Install(again, dir + "he1");
+    EXPECT_TRUE(aspect->RealizeActions(mGcs->Parse(1, "he1 5")));
+    EXPECT_EQ(again->realized, std::vector<float>{5.0f});
+}
+
+// The same for the rules of the game: a control aspect made while the simulation runs takes
+// part from the next step on.
+TEST_F(GameControlServerTest, AControlAspectMadeBetweenStepsRunsFromTheNextStep) {
+    ASSERT_TRUE(mGcs->InitControlAspect("StepCounter"));
+    mGcs->Update(0.02f);
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new StepCounter()),
+                   "/sys/server/gamecontrol/late");
+    mGcs->Update(0.02f);
+    auto first =
+        boost::dynamic_pointer_cast<StepCounter>(mCore->Get("/sys/server/gamecontrol/StepCounter"));
+    auto late =
+        boost::dynamic_pointer_cast<StepCounter>(mCore->Get("/sys/server/gamecontrol/late"));
+    ASSERT_TRUE(first && late);
+    EXPECT_EQ(first->steps, 2);
+    EXPECT_EQ(late->steps, 1);
+
+    first->Unlink();
+    mGcs->Update(0.02f);
+    EXPECT_EQ(first->steps, 2);
+    EXPECT_EQ(late->steps, 2);
+}
+
 TEST_F(GameControlServerTest, WithoutImporterASceneImportFailsAndIsLogged) {
     ExpectErrorLine("(SceneServer) ERROR: no scene importer could read 'robot.rsg'");
     mDir.Write("robot.rsg", "scene\n");
@@ -326,8 +386,9 @@ TEST_F(GameControlServerTest, TheFirstImporterThatReadsTheSceneWins) {
 }
 
 TEST_F(GameControlServerTest, ScenesAreImportedOnlyBelowSceneNodes) {
-    ExpectErrorLine("(SceneServer) ERROR: cannot import 'rsg/robot.rsg' below a node that is no "
-                    "scene node");
+    ExpectErrorLine(
+        "(SceneServer) ERROR: cannot import 'rsg/robot.rsg' below a node that is no "
+        "scene node");
     mDir.Write("rsg/robot.rsg", "scene\n");
     ASSERT_TRUE(mScene->InitSceneImporter("TestImporter"));
     EXPECT_FALSE(mScene->ImportScene("rsg/robot.rsg", mCore->GetOrCreateDir("/sys/dir"),

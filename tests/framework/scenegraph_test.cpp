@@ -32,6 +32,22 @@ public:
     void PostPhysicsUpdateInternal() override { gHookEvents.push_back("post " + GetName()); }
 };
 
+// In its pre-physics hook takes the node "victim" out of the tree (its last owner) and puts a new
+// probe "fresh" in; logs its calls as a HookProbe does.
+class TreeChangingProbe : public HookProbe {
+public:
+    void PrePhysicsUpdateInternal(float deltaTime) override {
+        HookProbe::PrePhysicsUpdateInternal(deltaTime);
+        if (done) return;
+        done = true;
+        GetParent()->GetChild("victim")->Unlink();
+        boost::shared_ptr<HookProbe> fresh(new HookProbe());
+        fresh->SetName("fresh");
+        GetParent()->AddChildReference(fresh);
+    }
+    bool done = false;
+};
+
 class CollisionOrderProbe : public CollisionHandler {
 public:
     void HandleCollision(boost::shared_ptr<Collider>, dContact&) override {
@@ -102,6 +118,90 @@ TEST_F(SceneGraphTest, AStepRunsThePrePhysicsHookThenCollisionThenThePoseSync) {
     EXPECT_EQ(events, expected);
     auto box = boost::dynamic_pointer_cast<Transform>(mCore->Get("/usr/scene/box"));
     EXPECT_EQ(box->GetWorldTransform().Pos(), body->GetPosition());
+}
+
+// The passes keep the list of the scene's nodes from step to step: nodes put in or taken out
+// between two steps, at any depth, must count in the second one.
+TEST_F(SceneGraphTest, HookNodesAddedOrTakenOutBetweenStepsAreFollowed) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new HookProbe()), "/usr/scene/top");
+    mServer->Update(0.02f);
+    EXPECT_EQ(gHookEvents, (std::vector<std::string>{"pre top 0.020000", "post top"}));
+
+    gHookEvents.clear();
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new HookProbe()),
+                   "/usr/scene/top/plain/deep");
+    mServer->Update(0.02f);
+    EXPECT_EQ(gHookEvents, (std::vector<std::string>{"pre top 0.020000", "pre deep 0.020000",
+                                                     "post top", "post deep"}));
+
+    gHookEvents.clear();
+    boost::weak_ptr<zeitgeist::Leaf> top = mCore->Get("/usr/scene/top");
+    mCore->Get("/usr/scene/top")->Unlink();
+    mServer->Update(0.02f);
+    EXPECT_TRUE(gHookEvents.empty());
+    EXPECT_TRUE(top.expired());
+}
+
+// A hook may change the tree while a pass runs: a node it takes out (and frees) is not visited
+// any more, one it puts in is visited from the next pass on.
+TEST_F(SceneGraphTest, AHookThatChangesTheTreeMidPassIsSafe) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new TreeChangingProbe()),
+                   "/usr/scene/changer");
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new HookProbe()), "/usr/scene/victim");
+    mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new HookProbe()), "/usr/scene/last");
+    mServer->Update(0.02f);
+    EXPECT_EQ(gHookEvents, (std::vector<std::string>{"pre changer 0.020000", "pre last 0.020000",
+                                                     "post changer", "post last", "post fresh"}));
+
+    gHookEvents.clear();
+    mServer->Update(0.02f);
+    EXPECT_EQ(gHookEvents, (std::vector<std::string>{"pre changer 0.020000", "pre last 0.020000",
+                                                     "pre fresh 0.020000", "post changer",
+                                                     "post last", "post fresh"}));
+}
+
+// A part's pose sync keeps its body and the node above between steps: a body put below the part
+// or taken out, and a part moved below another one, must count in the next step.
+TEST_F(SceneGraphTest, ThePoseSyncFollowsBodiesAndParentsChangedBetweenSteps) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    auto part = MakeNode<Transform>(*mCore, "Transform", "/usr/scene/part");
+    part->SetLocalPos(salt::Vector3f(0, 0, 1));
+    mServer->Update(0.02f);
+    EXPECT_EQ(part->GetWorldTransform().Pos(), salt::Vector3f(0, 0, 1));
+
+    auto body = MakeNode<Body>(*mCore, "Body", "/usr/scene/part/body");
+    body->SetBoxTotal(1.0f, salt::Vector3f(0.1f, 0.1f, 0.1f));
+    mServer->Update(0.02f);
+    const float fallen = part->GetWorldTransform().Pos().z();
+    EXPECT_LT(fallen, 1.0f);
+    EXPECT_EQ(part->GetWorldTransform().Pos(), body->GetPosition());
+
+    body->Unlink();
+    body.reset();
+    mServer->Update(0.02f);
+    EXPECT_EQ(part->GetWorldTransform().Pos().z(), fallen);
+
+    // Moved below a carrier at x = 2, the part (now without body) follows the carrier.
+    auto carrier = MakeNode<Transform>(*mCore, "Transform", "/usr/scene/carrier");
+    carrier->SetLocalPos(salt::Vector3f(2, 0, 0));
+    carrier->AddChildReference(part);
+    mServer->Update(0.02f);
+    EXPECT_EQ(part->GetWorldTransform().Pos(), salt::Vector3f(2, 0, fallen));
+}
+
+// A moved transform carries its subtree's world boxes: a collider put below it after an earlier
+// move must be in the box of the next one.
+TEST_F(SceneGraphTest, AMoveAfterTheTreeChangedBoxesTheNewGeometry) {
+    auto part = MakeNode<Transform>(*mCore, "Transform", "/usr/scene/part");
+    part->SetLocalPos(salt::Vector3f(1, 0, 0));
+    EXPECT_FALSE(part->GetWorldBoundingBox().Contains(salt::Vector3f(1, 0, 0)));
+    MakeNode<BoxCollider>(*mCore, "BoxCollider", "/usr/scene/part/plain/geom")
+        ->SetBoxLengths(salt::Vector3f(0.2f, 0.2f, 0.2f));
+    part->SetLocalPos(salt::Vector3f(2, 0, 0));
+    EXPECT_TRUE(part->GetWorldBoundingBox().Contains(salt::Vector3f(2.05f, 0, 0)));
+    EXPECT_FALSE(part->GetWorldBoundingBox().Contains(salt::Vector3f(1, 0, 0)));
 }
 
 // A script may nest scene nodes at any depth; the passes of a step must not recurse per level.

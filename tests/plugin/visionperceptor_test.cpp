@@ -209,6 +209,34 @@ TEST_F(VisionPerceptorTest, PlayersCarryTheirTeamAndIdOnlyWhenThereIsOne) {
     EXPECT_EQ(See(*eye), "(See (P (team Rivals) (id 7) (pol 2.00 0.00 0.00)))");
 }
 
+// The eye keeps its list of the scene's objects from cycle to cycle: objects placed, taken away
+// or moved in the tree between two looks must show in the second one.
+TEST_F(VisionPerceptorTest, ObjectsAddedOrRemovedBetweenCyclesAreSeenAsTheSceneIsNow) {
+    Place("F1L", Vector3f(3, 0, 0.5f));
+    auto eye = MakeEye();
+    EXPECT_EQ(See(*eye), "(See (F1L (pol 3.00 0.00 0.00)))");
+
+    auto ball = Place("B", Vector3f(0, 2, 0.5f));
+    EXPECT_EQ(See(*eye), "(See (F1L (pol 3.00 0.00 0.00)) (B (pol 2.00 90.00 0.00)))");
+
+    // Deeper below a transform that was there before: the list is not only of new top nodes.
+    auto flag = boost::dynamic_pointer_cast<oxygen::Transform>(mCore->Get("/usr/scene/F1L"));
+    auto post = boost::make_shared<ObjectState>();
+    post->SetPerceptName("G1L", PT_DEFAULT);
+    flag->AddChildReference(post);
+    EXPECT_EQ(See(*eye),
+              "(See (F1L (pol 3.00 0.00 0.00)) (G1L (pol 3.00 0.00 0.00)) "
+              "(B (pol 2.00 90.00 0.00)))");
+
+    boost::weak_ptr<ObjectState> gone = ball;
+    ball->GetParent()->Unlink();
+    ball.reset();
+    post->Unlink();
+    EXPECT_EQ(See(*eye), "(See (F1L (pol 3.00 0.00 0.00)))");
+    // What left the scene is not held on to by the eye.
+    EXPECT_TRUE(gone.expired());
+}
+
 TEST_F(VisionPerceptorTest, OwnPositionComesLastWhenAsked) {
     auto eye = MakeEye();
     EXPECT_EQ(See(*eye), "(See )");
