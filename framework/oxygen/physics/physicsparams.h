@@ -75,7 +75,7 @@ constexpr double kContactBounceVel = 0.1;
 // at its 1-degree stop jumped 76 degrees in the 20 ms after its command reversed, which tipped
 // the walking robot over. ODE's documented remedy is a smaller factor: at 0.05 a joint stays on
 // its stop for a step, at 0.1 it leaves about as commanded (2.8 degrees in the first step where
-// 1.9 are asked), and the agent's gait walks 20 s without a fall in most runs.
+// 1.9 are asked).
 constexpr double kJointFudgeFactor = 0.1;
 
 // Auto-disable of resting bodies: on, with ODE's own thresholds, so a ball lying still costs
