@@ -1,8 +1,7 @@
 #include "app/sexpparser.h"
 
 #include <boost/make_shared.hpp>
-#include <iomanip>
-#include <sstream>
+#include <charconv>
 
 #include "sexp/sexp.h"
 
@@ -46,38 +45,62 @@ void SexpParser::SexpToParameterList(ParameterList& target, const sexp::Element*
     }
 }
 
+namespace {
+
+// Room for a perception of the in-process robot, so that it is written without regrowing.
+const size_t kTextReserve = 4096;
+
+// A value as fixed point with two decimals, as a stream in fixed notation with precision 2
+// writes it: from the double the float widens to, correctly rounded; nan and inf as "nan",
+// "-nan", "inf", "-inf".
+void AppendFixed2(std::string& out, float value) {
+    char text[64];
+    const std::to_chars_result r = std::to_chars(
+        text, text + sizeof(text), static_cast<double>(value), std::chars_format::fixed, 2);
+    out.append(text, r.ptr);
+}
+
+void AppendInt(std::string& out, int value) {
+    char text[16];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof(text), value);
+    out.append(text, r.ptr);
+}
+
+}  // namespace
+
 std::string SexpParser::Generate(boost::shared_ptr<PredicateList> input) {
     if (!input) return std::string();
-    std::ostringstream out;
-    out << std::fixed << std::setprecision(2);
+    std::string out;
+    out.reserve(kTextReserve);
     for (const Predicate& predicate : *input) PredicateToString(out, predicate);
-    return out.str();
+    return out;
 }
 
-void SexpParser::PredicateToString(std::ostream& out, const Predicate& predicate) {
-    out << '(' << predicate.name << ' ';
+void SexpParser::PredicateToString(std::string& out, const Predicate& predicate) {
+    out += '(';
+    out += predicate.name;
+    out += ' ';
     ParameterListToString(out, predicate.parameter);
-    out << ')';
+    out += ')';
 }
 
-void SexpParser::ParameterListToString(std::ostream& out, const ParameterList& list) {
-    out << std::fixed << std::setprecision(2);
+void SexpParser::ParameterListToString(std::string& out, const ParameterList& list) {
     bool first = true;
     for (const zeitgeist::Value& value : list) {
-        if (!first) out << ' ';
+        if (!first) out += ' ';
         first = false;
         if (const std::string* text = value.As<std::string>()) {
-            out << *text;
+            out += *text;
         } else if (const float* f = value.As<float>()) {
-            out << *f;
+            AppendFixed2(out, *f);
         } else if (const int* i = value.As<int>()) {
-            out << *i;
+            AppendInt(out, *i);
         } else if (const ParameterList* nested = value.As<ParameterList>()) {
-            out << '(';
+            out += '(';
             ParameterListToString(out, *nested);
-            out << ')';
+            out += ')';
         } else {
-            out << "(error data format unknown)";
+            out += "(error data format unknown)";
         }
     }
 }

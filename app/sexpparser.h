@@ -1,7 +1,6 @@
 #ifndef KORVANTI_APP_SEXPPARSER_H
 #define KORVANTI_APP_SEXPPARSER_H
 
-#include <ostream>
 #include <string>
 
 #include "oxygen/baseparser.h"
@@ -28,8 +27,9 @@ private:
     static void SexpToPredicate(oxygen::PredicateList& list, const sexp::Element& expression);
     /** Appends first and the elements after it: atoms as text, lists as nested lists. */
     static void SexpToParameterList(zeitgeist::ParameterList& target, const sexp::Element* first);
-    static void PredicateToString(std::ostream& out, const oxygen::Predicate& predicate);
-    static void ParameterListToString(std::ostream& out, const zeitgeist::ParameterList& list);
+    /** Append to out: the text of a perception is written every cycle, so without a stream. */
+    static void PredicateToString(std::string& out, const oxygen::Predicate& predicate);
+    static void ParameterListToString(std::string& out, const zeitgeist::ParameterList& list);
 };
 
 DECLARE_CLASS(SexpParser)

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -116,6 +117,16 @@ std::unique_ptr<TCPSocket> TCPSocket::Accept() {
         if (errno != EINTR) {
             return nullptr;
         }
+    }
+}
+
+bool TCPSocket::IsReadable() const {
+    pollfd p{mFd, POLLIN, 0};
+    for (;;) {
+        const int n = poll(&p, 1, 0);
+        if (n >= 0) return n > 0;
+        // Anything but an interruption: let the read itself report it.
+        if (errno != EINTR) return true;
     }
 }
 

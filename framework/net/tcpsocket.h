@@ -71,6 +71,9 @@ public:
     /** One pending connection as a non-blocking socket; null when none waits (errno EAGAIN on a
         non-blocking listener) or on failure. */
     std::unique_ptr<TCPSocket> Accept();
+    /** Whether a read (or, on a listener, an accept) would find something now: data, a
+        pending connection, the peer's end or an error. Never waits. */
+    bool IsReadable() const;
 
     /** Writes all len bytes (partial writes and interruptions are repeated) without raising
         SIGPIPE; returns len, or -1 with errno set. */

@@ -118,6 +118,8 @@ void MonitorServer::Update() {
 void MonitorServer::AcceptMonitors() {
     // Bounded, so that a flood of connection attempts cannot hold up the cycle either.
     for (std::size_t i = 0; mListener && i < kMaxMonitors; ++i) {
+        // An accept that finds nobody still makes and drops a socket in the kernel: ask first.
+        if (!mListener->IsReadable()) return;
         std::unique_ptr<rcss::net::TCPSocket> socket = mListener->Accept();
         if (!socket) return;
         if (mMonitors.size() >= kMaxMonitors) {

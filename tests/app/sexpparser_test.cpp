@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -148,12 +149,30 @@ INSTANTIATE_TEST_SUITE_P(
                          l.AddValue(-123.456f);
                      },
                      "(x 0.50 2.00 -0.00 -123.46)"},
+        // Rounded from the float's exact value, ties to even: 0.125 and 0.375 are exact halves,
+        // 2.675f and -0.005f lie just inside 2.675 and -0.005 (so 2.67 and -0.00).
+        GenerateCase{"FloatRounding",
+                     [](ParameterList& l) {
+                         l.AddValue(0.125f);
+                         l.AddValue(0.375f);
+                         l.AddValue(2.675f);
+                         l.AddValue(-0.005f);
+                         l.AddValue(1e30f);
+                     },
+                     "(x 0.12 0.38 2.67 -0.00 1000000015047466219876688855040.00)"},
+        GenerateCase{"FloatNotANumberOrInfinite",
+                     [](ParameterList& l) {
+                         l.AddValue(std::numeric_limits<float>::quiet_NaN());
+                         l.AddValue(-std::numeric_limits<float>::infinity());
+                     },
+                     "(x nan -inf)"},
         GenerateCase{"IntegersPlain",
                      [](ParameterList& l) {
                          l.AddValue(-42);
                          l.AddValue(1000000);
+                         l.AddValue(std::numeric_limits<int>::min());
                      },
-                     "(x -42 1000000)"},
+                     "(x -42 1000000 -2147483648)"},
         GenerateCase{"OtherTypesMarked",
                      [](ParameterList& l) {
                          l.AddValue(true);
