@@ -26,11 +26,12 @@ constexpr double kGravityZ = -9.81;
 
 // Step function: the exact LCP solver (dWorldStep), not QuickStep. The robot's chains put
 // 0.01 m joint spheres (inertia ~3e-6 kg m^2) between parts of over 1 kg; QuickStep's iterations
-// cannot carry a motor's torque through such a light link (a motor-held lever on one sags to
-// 90 degrees however strong the motor, and more iterations make it worse), so the standing
-// robot folds within half a second. dWorldStep holds it rigidly; its cost is ~0.7 ms per step
-// of the awake standing robot (most of it the friction rows of the 8 foot contacts), nothing
-// once the robot rests and is auto-disabled.
+// cannot carry a motor's torque through such a light link: a 1 kg lever fixed to one, on a hinge
+// whose motor holds still, hangs straight down within 2 s at 20 to 500 iterations, also with ten
+// sub-steps, and with the inertia of a 5 cm box it still sags at 500. The standing robot folds or
+// is thrown up within half a second. dWorldStep holds it rigidly; its cost is ~0.6 ms per step
+// of the awake standing robot (most of it the LCP's factorisations and solves for the 22 motor
+// rows and the contact normals), nothing once the robot rests and is auto-disabled.
 // Physics steps per simulation cycle: one, so a "physics step" of the game rules (the ball's
 // force steps, the contact lists of the perceptors) is the cycle itself. Semi-implicit Euler at
 // 20 ms loses 2 cm of 80 cm in 0.2 s of free fall; the gait runs on the same 20 ms.
@@ -58,7 +59,8 @@ constexpr int kMaxContactsPerPair = 4;
 // 2 N, which no Coulomb friction gives. With Coulomb friction of mu 1 the agent's hopping gait
 // lost its grip whenever a foot was lightly loaded: the stance foot spun 4-10 degrees about z at
 // each weight transfer, the heading wandered by up to 30 degrees, and the robot fell in 11 of 12
-// 20 s walks (none of 12 since). A scene may still give a surface a finite coefficient.
+// 20 s walks (about one in seven since, all as the walk stops). A scene may still give a surface
+// a finite coefficient.
 constexpr double kContactMu = dInfinity;
 constexpr double kContactSoftERP = 0.2;
 constexpr double kContactSoftCFM = 1e-4;
