@@ -8,11 +8,11 @@ namespace oxygen {
 
 bool AgentAspect::RealizeActions(boost::shared_ptr<ActionObject::TList> actions) {
     if (!actions) return true;
-    const boost::shared_ptr<const TEffectorList> effectors = GetEffectors();
+    const EffectorIndex& effectors = IndexEffectors();
     bool ok = true;
     for (const auto& action : *actions) {
         if (!action) continue;
-        boost::shared_ptr<Effector> effector = FindEffector(*effectors, action->GetPredicate());
+        boost::shared_ptr<Effector> effector = effectors.Find(action->GetPredicate());
         if (!effector) {
             ok = false;
             continue;
@@ -33,21 +33,16 @@ boost::shared_ptr<PredicateList> AgentAspect::QueryPerceptors() {
     return predicates;
 }
 
-boost::shared_ptr<const AgentAspect::TEffectorList> AgentAspect::GetEffectors() {
-    return mEffectors.Get(*this);
+const EffectorIndex& AgentAspect::IndexEffectors() {
+    mEffectorIndex.Update(mEffectors.Get(*this));
+    return mEffectorIndex;
 }
 
 void AgentAspect::OnUnlink() {
     Transform::OnUnlink();
     mEffectors.Clear();
     mPerceptors.Clear();
-}
-
-boost::shared_ptr<Effector> AgentAspect::FindEffector(const TEffectorList& effectors,
-                                                      const std::string& predicate) {
-    for (const auto& effector : effectors)
-        if (effector->GetPredicate() == predicate) return effector;
-    return boost::shared_ptr<Effector>();
+    mEffectorIndex.Clear();
 }
 
 void CLASS(AgentAspect)::DefineClass() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "oxygen/actionobject.h"
+#include "oxygen/effectorindex.h"
 #include "oxygen/predicate.h"
 #include "oxygen/transform.h"
 #include "zeitgeist/class.h"
@@ -24,19 +25,17 @@ class AgentAspect : public Transform {
 public:
     AgentAspect() = default;
 
-    /** Has the effector of each action's predicate realise it; an action without an effector
-        is skipped, a failed one logged. False when any action failed or had no effector. */
+    /** Has the effector of each action's predicate (the first, depth first, taking it when the
+        call begins) realise it; an action without an effector is skipped, a failed one logged.
+        False when any action failed or had no effector. */
     bool RealizeActions(boost::shared_ptr<ActionObject::TList> actions);
 
     /** A new list with the predicates of every perceptor below the aspect, depth first. */
     boost::shared_ptr<PredicateList> QueryPerceptors();
 
-    typedef zeitgeist::ChildListCache<Effector>::TList TEffectorList;
-    /** Every effector below the aspect, depth first, as the tree is now. */
-    boost::shared_ptr<const TEffectorList> GetEffectors();
-    /** The first effector of the list that takes the predicate of that name, or null. */
-    static boost::shared_ptr<Effector> FindEffector(const TEffectorList& effectors,
-                                                    const std::string& predicate);
+    /** The effectors below the aspect as the tree is now, depth first, by the predicates they
+        take now: the lookups of one command. */
+    const EffectorIndex& IndexEffectors();
 
     void OnUnlink() override;
 
@@ -44,6 +43,7 @@ private:
     // Gathered once per shape of the tree: every command and every perception walks them.
     zeitgeist::ChildListCache<Effector> mEffectors;
     zeitgeist::ChildListCache<Perceptor> mPerceptors;
+    EffectorIndex mEffectorIndex;
 };
 
 DECLARE_CLASS(AgentAspect)

@@ -119,10 +119,9 @@ boost::shared_ptr<ActionObject::TList> GameControlServer::Parse(int id,
     }
     boost::shared_ptr<PredicateList> predicates = mParser->Parse(text);
     if (!predicates) return actions;
-    const boost::shared_ptr<const AgentAspect::TEffectorList> effectors = aspect->GetEffectors();
+    const EffectorIndex& effectors = aspect->IndexEffectors();
     for (const Predicate& predicate : *predicates) {
-        boost::shared_ptr<Effector> effector =
-            AgentAspect::FindEffector(*effectors, predicate.name);
+        boost::shared_ptr<Effector> effector = effectors.Find(predicate.name);
         if (!effector) {
             GetLog()->Debug() << "(GameControlServer) agent " << id << " has no effector for '"
                               << predicate.name << "'\n";

@@ -330,6 +330,30 @@ TEST_F(GameControlServerTest, EffectorsAndPerceptorsFollowTheRobotBetweenCycles)
     EXPECT_EQ(again->realized, std::vector<float>{5.0f});
 }
 
+// A command goes to the first effector, depth first, that takes its predicate at that moment:
+// a renamed effector takes its new name from the next command on, and a later one of the old
+// name takes over.
+TEST_F(GameControlServerTest, ACommandGoesToTheFirstEffectorTakingItsPredicateNow) {
+    ASSERT_TRUE(mGcs->InitParser("WordParser"));
+    boost::shared_ptr<AgentAspect> aspect = MakeAgent(1);
+    const std::string dir = aspect->GetFullPath();
+    boost::shared_ptr<SpeedEffector> second(new SpeedEffector());
+    mCore->Install(second, dir + "arm/he1");
+    boost::shared_ptr<SpeedEffector> first = EffectorAt(dir + "body/he1");
+
+    EXPECT_TRUE(aspect->RealizeActions(mGcs->Parse(1, "he1 7")));
+    first->SetName("hx");
+    EXPECT_TRUE(aspect->RealizeActions(mGcs->Parse(1, "he1 8 hx 9")));
+    // An action made for a predicate no effector takes any more has nowhere to go.
+    boost::shared_ptr<ActionObject::TList> stale(new ActionObject::TList());
+    stale->push_back(boost::shared_ptr<ActionObject>(new SpeedAction("hx", 1)));
+    first->SetName("hy");
+    EXPECT_FALSE(aspect->RealizeActions(stale));
+
+    EXPECT_EQ(first->realized, (std::vector<float>{7.0f, 9.0f}));
+    EXPECT_EQ(second->realized, std::vector<float>{8.0f});
+}
+
 // The same for the rules of the game: a control aspect made while the simulation runs takes
 // part from the next step on.
 TEST_F(GameControlServerTest, AControlAspectMadeBetweenStepsRunsFromTheNextStep) {
