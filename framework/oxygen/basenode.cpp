@@ -54,7 +54,7 @@ bool BaseNode::ImportScene(const std::string& fileName,
 }
 
 void BaseNode::ListSubtree() {
-    const std::uint64_t generation = zeitgeist::Node::GetStructureGeneration();
+    const std::uint64_t generation = zeitgeist::Leaf::GetStructureGeneration();
     if (mVisitsGeneration == generation) return;
     // Depth first without recursion (a scene may be deep), parents before children, looking
     // through plain nodes (directories made on the way by an install) as if they were not there.
@@ -94,7 +94,7 @@ void BaseNode::VisitSubtree(F visit) {
     const std::uint64_t generation = mVisitsGeneration;
     for (size_t i = 0; i < mVisits.size(); ++i) {
         // Once a hook has changed the tree, a listed node may be gone: each is checked first.
-        if (i > 0 && zeitgeist::Node::GetStructureGeneration() != generation && !IsStillListed(i))
+        if (i > 0 && zeitgeist::Leaf::GetStructureGeneration() != generation && !IsStillListed(i))
             continue;
         visit(*mVisits[i].node);
     }

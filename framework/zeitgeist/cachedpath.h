@@ -1,6 +1,7 @@
 #ifndef ZEITGEIST_CACHEDPATH_H
 #define ZEITGEIST_CACHEDPATH_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace zeitgeist {
  * A path bound to a node of class T, resolved lazily: it answers only the live node that a
  * lookup of the path finds now. The first use, any use after the cached node went away or left
  * the path (unlinked, moved, or another node installed there) looks the path up again; a node of
- * another class reads as null.
+ * another class reads as null. While no tree changes shape (the structure generation stays), the
+ * node found last is still the answer without a walk along the path.
  */
 template <class T>
 class CachedPath {
@@ -25,6 +27,7 @@ public:
         mCore = core;
         mPath = path;
         mCached.reset();
+        mCheckedGeneration = 0;
         mElements.clear();
         Core::SplitPath(path, mElements);
         // Only a plain absolute path can be checked element by element; others are looked up.
@@ -36,6 +39,7 @@ public:
         mCore.reset();
         mPath.clear();
         mCached.reset();
+        mCheckedGeneration = 0;
         mElements.clear();
         mCheckable = false;
     }
@@ -46,15 +50,22 @@ public:
     boost::shared_ptr<T> get() const {
         boost::shared_ptr<Core> core = mCore.lock();
         boost::shared_ptr<T> t = mCached.lock();
-        if (t && core && IsStillAtPath(*t, *core)) return t;
+        const std::uint64_t generation = Leaf::GetStructureGeneration();
+        if (t && core && mCheckable &&
+            (generation == mCheckedGeneration || IsStillAtPath(*t, *core))) {
+            mCheckedGeneration = generation;
+            return t;
+        }
         if (mPath.empty() || !core) return boost::shared_ptr<T>();
         t = boost::dynamic_pointer_cast<T>(core->Get(mPath));
         mCached = t;
+        mCheckedGeneration = t ? generation : 0;
         return t;
     }
     /** Looks the path up again now. */
     void Update() {
         mCached.reset();
+        mCheckedGeneration = 0;
         get();
     }
     /** True when the path does not lead to a live node of class T. */
@@ -85,6 +96,8 @@ private:
     /** the path is absolute without "." or "..": the cached node can be checked */
     bool mCheckable = false;
     mutable boost::weak_ptr<T> mCached;
+    /** the structure generation at which mCached was last found at the path (0: not since) */
+    mutable std::uint64_t mCheckedGeneration = 0;
 };
 
 }  // namespace zeitgeist

@@ -29,7 +29,7 @@ void Leaf::SetParent(const boost::shared_ptr<Node>& parent) {
     mParent = parent;
 }
 
-std::atomic<std::uint64_t> Node::sStructureGeneration{1};
+std::atomic<std::uint64_t> Leaf::sStructureGeneration{1};
 
 bool Node::AddChildReference(const boost::shared_ptr<Leaf>& child) {
     if (!child || child.get() == this) return false;

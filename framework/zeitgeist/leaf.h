@@ -1,7 +1,9 @@
 #ifndef ZEITGEIST_LEAF_H
 #define ZEITGEIST_LEAF_H
 
+#include <atomic>
 #include <boost/pointer_cast.hpp>
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -23,7 +25,17 @@ public:
     ~Leaf() override = default;
 
     const std::string& GetName() const { return mName; }
-    void SetName(const std::string& name) { mName = name; }
+    void SetName(const std::string& name) {
+        mName = name;
+        BumpStructureGeneration();
+    }
+
+    /** A number that changes whenever any node of the process gains or loses a child or is
+        renamed: what was gathered from a tree (lists of nodes, nodes found by class or by path)
+        under one number still describes it under the same number. */
+    static std::uint64_t GetStructureGeneration() {
+        return sStructureGeneration.load(std::memory_order_relaxed);
+    }
 
     boost::shared_ptr<Node> GetParent() const { return mParent.lock(); }
 
@@ -42,7 +54,8 @@ public:
     /** Removes this leaf from its parent (running OnUnlink). */
     void Unlink();
 
-    /** Runs when the leaf has been installed below a parent. Derived classes call the base first. */
+    /** Runs when the leaf has been installed below a parent. Derived classes call the base first.
+     */
     virtual void OnLink() {}
     /** Runs when the leaf is about to leave its parent. Derived classes call the base first. */
     virtual void OnUnlink() {}
@@ -56,8 +69,13 @@ public:
 
 protected:
     void SetParent(const boost::shared_ptr<Node>& parent);
+    static void BumpStructureGeneration() {
+        sStructureGeneration.fetch_add(1, std::memory_order_relaxed);
+    }
 
 private:
+    // Starts above zero, so zero never matches anything gathered.
+    static std::atomic<std::uint64_t> sStructureGeneration;
     std::string mName;
     boost::weak_ptr<Node> mParent;
 };

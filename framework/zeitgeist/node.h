@@ -1,9 +1,6 @@
 #ifndef ZEITGEIST_NODE_H
 #define ZEITGEIST_NODE_H
 
-#include <atomic>
-#include <cstdint>
-
 #include "zeitgeist/leaf.h"
 
 namespace zeitgeist {
@@ -34,12 +31,6 @@ public:
     size_t GetNumberOfChildren() const { return mChildren.size(); }
 
     void UpdateCachedRecursive() override;
-
-    /** A number that changes whenever any node of the process gains or loses a child: what was
-        gathered from a tree under one number still describes it under the same number. */
-    static std::uint64_t GetStructureGeneration() {
-        return sStructureGeneration.load(std::memory_order_relaxed);
-    }
 
     /** The first direct child that is a T (or derives from it); the same as
         GetChildSupportingClass, under the name the scene classes use. */
@@ -88,13 +79,7 @@ public:
     }
 
 private:
-    static void BumpStructureGeneration() {
-        sStructureGeneration.fetch_add(1, std::memory_order_relaxed);
-    }
-
     TLeafList mChildren;
-    // Starts above zero, so zero never matches a gathered list.
-    static std::atomic<std::uint64_t> sStructureGeneration;
 };
 
 template <class T>

@@ -23,7 +23,7 @@ public:
     /** The T's below node (at any depth, or only its children). A list handed out before stays
         as it was, so a caller may walk it while the tree changes under it. */
     boost::shared_ptr<const TList> Get(const Node& node, bool recursive = true) {
-        const std::uint64_t generation = Node::GetStructureGeneration();
+        const std::uint64_t generation = Leaf::GetStructureGeneration();
         if (mList && mNode == &node && mRecursive == recursive && mGeneration == generation)
             return mList;
         std::list<boost::shared_ptr<T> > found;
@@ -61,7 +61,7 @@ public:
     /** The node find() gives for the tree as it is now. */
     template <class Find>
     boost::shared_ptr<T> Get(Find find) const {
-        const std::uint64_t generation = Node::GetStructureGeneration();
+        const std::uint64_t generation = Leaf::GetStructureGeneration();
         if (mGeneration == generation) {
             boost::shared_ptr<T> node = mNode.lock();
             if (node || !mFound) return node;

@@ -204,6 +204,28 @@ TEST_F(CoreTest, CachedPathAnswersOnlyTheNodeThatIsAtThePathNow) {
     EXPECT_TRUE(path.expired());
 }
 
+// Renaming is a change of the tree a path answer depends on, along the whole path.
+TEST_F(CoreTest, CachedPathFollowsRenamesAlongThePath) {
+    CachedPath<Probe> path(mCore, "/x/probe");
+    boost::shared_ptr<Leaf> probe = mCore->CreateNode("test/Probe", "/x/probe");
+    ASSERT_EQ(path.get(), probe);
+    probe->SetName("other");
+    EXPECT_TRUE(path.expired());
+    probe->SetName("probe");
+    EXPECT_EQ(path.get(), probe);
+    mCore->Get("/x")->SetName("z");
+    EXPECT_TRUE(path.expired());
+    mCore->Get("/z")->SetName("x");
+    EXPECT_EQ(path.get(), probe);
+
+    // A sibling ahead of it that takes the name is the node a lookup finds.
+    boost::shared_ptr<Leaf> early = mCore->CreateNode("test/Probe", "/x/early");
+    mCore->GetOrCreateDir("/x")->AddChildReference(probe);
+    EXPECT_EQ(path.get(), probe);
+    early->SetName("probe");
+    EXPECT_EQ(path.get(), early);
+}
+
 struct ConversionCase {
     zeitgeist::Value value;
     bool intOk;
