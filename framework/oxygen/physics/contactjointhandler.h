@@ -26,9 +26,11 @@ class World;
  * PrePhysicsUpdateInternal) and never moves its records meets that.
  *
  * Surface of a contact (CalcSurfaceParam, from this handler's surface and the partner's):
- * - friction: Coulomb, bounded by mu times the normal force in both directions (ODE's friction
- *   pyramid), mu the geometric mean of the two (a frictionless surface makes the contact
- *   frictionless; two equal surfaces keep their mu);
+ * - friction: a surface's default is one that never slips (infinite mu); against such a surface
+ *   the other's mu holds, two finite ones meet at their geometric mean (two equal surfaces keep
+ *   their mu) and a frictionless surface makes the contact frictionless. A finite mu bounds the
+ *   friction by mu times the normal force in both directions (ODE's friction pyramid); an
+ *   infinite one leaves the friction unbounded;
  * - bounce: on when either surface bounces; when both do, the larger restitution and the larger
  *   minimum speed (the contact settles below either surface's threshold);
  * - softness: soft ERP and soft CFM on when either surface asks; when both do, the mean of the
