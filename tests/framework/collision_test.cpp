@@ -2,6 +2,7 @@
 // their forces, rest heights of shapes and offsets, recorders, and the robot space rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "oxygen/physics/boxcollider.h"
 #include "oxygen/physics/ccylindercollider.h"
 #include "oxygen/physics/contactjointhandler.h"
+#include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/planecollider.h"
 #include "oxygen/physics/raycollider.h"
 #include "oxygen/physics/recorderhandler.h"
@@ -20,6 +22,7 @@
 #include "oxygen/physics/spherecollider.h"
 #include "oxygen/physics/transformcollider.h"
 #include "oxygen/physics/world.h"
+#include "oxygen/scene.h"
 #include "oxygen/sceneserver.h"
 #include "oxygen/transform.h"
 #include "support/logcapture.h"
@@ -170,7 +173,8 @@ TEST_F(CollisionTest, EveryHandlerOfTheFirstColliderThenTheSymmetricOnesOfTheSec
         Put(geom + "/" + side + ".own", new LogHandler(&log, false));
         Put(geom + "/" + side + ".sym", new LogHandler(&log, true));
     }
-    Step();
+    // One physics step: one collision pass.
+    mServer->GetActiveScene()->StepPhysics(kStep);
 
     ASSERT_FALSE(log.empty());
     ASSERT_EQ(log.size() % 3, 0u) << "three handler calls per contact";
@@ -209,6 +213,27 @@ TEST_F(CollisionTest, ContactForceUnderARestingBoxIsItsWeight) {
     EXPECT_NEAR(body->GetPosition().z(), 0.05f, 0.002f);
 }
 
+// A foot coming down at walking speed, half the robot's weight on it, its sole just above the
+// ground as a cycle begins (the deepest case): the physics must meet it within a few
+// millimetres, as the gait lifts the swinging foot only 2 to 5 cm. A 20 ms step let it sink 20.
+TEST_F(CollisionTest, AFootLandingAtWalkingSpeedSinksOnlyAFewMillimetres) {
+    const float mass = 2.3f;
+    const Vector3f size(0.08f, 0.16f, 0.03f);
+    Ground();
+    auto body = Part("/usr/scene/foot", Vector3f(0, 0, 0.0151f), mass);
+    body->SetBoxTotal(mass, size);
+    Make<oxygen::BoxCollider>("BoxCollider", "/usr/scene/foot/geom")->SetBoxLengths(size);
+    Make<oxygen::ContactJointHandler>("ContactJointHandler", "/usr/scene/foot/geom/contact");
+    body->SetVelocity(Vector3f(0, 0, -0.8f));
+    float lowestSole = 1;
+    for (int i = 0; i < 10; ++i) {
+        Step();
+        lowestSole = std::min(lowestSole, body->GetPosition().z() - 0.015f);
+    }
+    EXPECT_GT(lowestSole, -0.006f);
+    EXPECT_NEAR(body->GetPosition().z(), 0.015f, 0.002f) << "it comes to rest on its sole";
+}
+
 // A box resting on the ground pushed sideways with twice its weight for half a second: by
 // default a contact never slips, so the box keeps its place; a surface with a finite coefficient
 // slides. Either way the push leaves the box on the ground.
@@ -236,9 +261,10 @@ TEST_P(Grip, PushedBoxSlidesOnlyOnAFiniteFriction) {
     }
     Step(10);
     const Vector3f start = body->GetPosition();
-    for (int i = 0; i < 25; ++i) {
+    // A body's force lasts one physics step: push in every step of the 25 cycles.
+    for (int i = 0; i < 25 * oxygen::physics::kSubStepsPerCycle; ++i) {
         body->AddForce(Vector3f(2.0f * mass * kGravity, 0, 0));
-        Step();
+        mServer->GetActiveScene()->StepPhysics(kStep / oxygen::physics::kSubStepsPerCycle);
     }
     const Vector3f moved = body->GetPosition() - start;
     if (c.slides) {

@@ -9,6 +9,7 @@
 #include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/sliderjoint.h"
 #include "oxygen/physics/universaljoint.h"
+#include "oxygen/scene.h"
 #include "support/logcapture.h"
 #include "support/physicsscene.h"
 
@@ -203,7 +204,8 @@ TEST_F(PhysicsTest, TheGeomsOfANestedSpaceDoNotCollideWithEachOther) {
         counters[i].reset(new SpaceContactCounter());
         mCore->Install(counters[i], std::string(geoms[i]) + "/counter");
     }
-    mServer->Update(kCycle);
+    // One physics step: one collision pass.
+    mServer->GetActiveScene()->StepPhysics(kCycle);
     EXPECT_GT(counters[0]->contacts, 0);  // with c
     EXPECT_EQ(counters[1]->contacts, 0);  // with a only: the same space
     EXPECT_GT(counters[2]->contacts, 0);

@@ -8,6 +8,7 @@
 #include "oxygen/jointeffector.h"
 #include "oxygen/jointperceptor.h"
 #include "oxygen/physics/hinge2joint.h"
+#include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/universaljoint.h"
 #include "support/logcapture.h"
 #include "support/physicsscene.h"
@@ -55,6 +56,22 @@ public:
     }
 };
 
+// The events of `steps` physics steps of a 20 ms cycle, each logging the pre-physics hooks of
+// `names` (in that order) and then `after`, when given.
+void AddSteps(std::vector<std::string>& events, int steps, const std::vector<std::string>& names,
+              const std::string& after = "") {
+    const std::string step = std::to_string(0.02f / physics::kSubStepsPerCycle);
+    for (int i = 0; i < steps; ++i) {
+        for (const std::string& name : names) events.push_back("pre " + name + " " + step);
+        if (!after.empty()) events.push_back(after);
+    }
+}
+
+// The post-physics events of one cycle: once, after all of its physics steps.
+void AddPost(std::vector<std::string>& events, const std::vector<std::string>& names) {
+    for (const std::string& name : names) events.push_back("post " + name);
+}
+
 class HingeReader : public JointPerceptor<HingeJoint> {
 public:
     bool Percept(boost::shared_ptr<PredicateList>) override { return mJoint != nullptr; }
@@ -96,7 +113,7 @@ protected:
     boost::shared_ptr<SceneServer> mServer;
 };
 
-TEST_F(SceneGraphTest, AStepRunsThePrePhysicsHookThenCollisionThenThePoseSync) {
+TEST_F(SceneGraphTest, EachPhysicsStepRunsTheHookThenCollisionThenTheCycleSyncsPosesOnce) {
     MakeGround(*mCore, "/usr/scene/ground");
     auto body = MakeBox(*mCore, "/usr/scene/box", salt::Vector3f(0, 0, 0.049f),
                         salt::Vector3f(0.1f, 0.1f, 0.1f), 1.0f);
@@ -109,8 +126,9 @@ TEST_F(SceneGraphTest, AStepRunsThePrePhysicsHookThenCollisionThenThePoseSync) {
 
     mServer->Update(0.02f);
     // Tree order: the box came before the top probe.
-    const std::vector<std::string> expected = {"pre deep 0.020000", "pre top 0.020000",
-                                               "collision geom", "post deep", "post top"};
+    std::vector<std::string> expected;
+    AddSteps(expected, physics::kSubStepsPerCycle, {"deep", "top"}, "collision geom");
+    AddPost(expected, {"deep", "top"});
     // One contact per box corner on the ground.
     std::vector<std::string> events;
     for (const std::string& e : gHookEvents)
@@ -126,14 +144,19 @@ TEST_F(SceneGraphTest, HookNodesAddedOrTakenOutBetweenStepsAreFollowed) {
     MakeGround(*mCore, "/usr/scene/ground");
     mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new HookProbe()), "/usr/scene/top");
     mServer->Update(0.02f);
-    EXPECT_EQ(gHookEvents, (std::vector<std::string>{"pre top 0.020000", "post top"}));
+    std::vector<std::string> expected;
+    AddSteps(expected, physics::kSubStepsPerCycle, {"top"});
+    AddPost(expected, {"top"});
+    EXPECT_EQ(gHookEvents, expected);
 
     gHookEvents.clear();
     mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new HookProbe()),
                    "/usr/scene/top/plain/deep");
     mServer->Update(0.02f);
-    EXPECT_EQ(gHookEvents, (std::vector<std::string>{"pre top 0.020000", "pre deep 0.020000",
-                                                     "post top", "post deep"}));
+    expected.clear();
+    AddSteps(expected, physics::kSubStepsPerCycle, {"top", "deep"});
+    AddPost(expected, {"top", "deep"});
+    EXPECT_EQ(gHookEvents, expected);
 
     gHookEvents.clear();
     boost::weak_ptr<zeitgeist::Leaf> top = mCore->Get("/usr/scene/top");
@@ -144,7 +167,7 @@ TEST_F(SceneGraphTest, HookNodesAddedOrTakenOutBetweenStepsAreFollowed) {
 }
 
 // A hook may change the tree while a pass runs: a node it takes out (and frees) is not visited
-// any more, one it puts in is visited from the next pass on.
+// any more, one it puts in is visited from the next pass on (the cycle's next physics step).
 TEST_F(SceneGraphTest, AHookThatChangesTheTreeMidPassIsSafe) {
     MakeGround(*mCore, "/usr/scene/ground");
     mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new TreeChangingProbe()),
@@ -152,14 +175,18 @@ TEST_F(SceneGraphTest, AHookThatChangesTheTreeMidPassIsSafe) {
     mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new HookProbe()), "/usr/scene/victim");
     mCore->Install(boost::shared_ptr<zeitgeist::Leaf>(new HookProbe()), "/usr/scene/last");
     mServer->Update(0.02f);
-    EXPECT_EQ(gHookEvents, (std::vector<std::string>{"pre changer 0.020000", "pre last 0.020000",
-                                                     "post changer", "post last", "post fresh"}));
+    std::vector<std::string> expected;
+    AddSteps(expected, 1, {"changer", "last"});
+    AddSteps(expected, physics::kSubStepsPerCycle - 1, {"changer", "last", "fresh"});
+    AddPost(expected, {"changer", "last", "fresh"});
+    EXPECT_EQ(gHookEvents, expected);
 
     gHookEvents.clear();
     mServer->Update(0.02f);
-    EXPECT_EQ(gHookEvents, (std::vector<std::string>{"pre changer 0.020000", "pre last 0.020000",
-                                                     "pre fresh 0.020000", "post changer",
-                                                     "post last", "post fresh"}));
+    expected.clear();
+    AddSteps(expected, physics::kSubStepsPerCycle, {"changer", "last", "fresh"});
+    AddPost(expected, {"changer", "last", "fresh"});
+    EXPECT_EQ(gHookEvents, expected);
 }
 
 // A part's pose sync keeps its body and the node above between steps: a body put below the part

@@ -54,16 +54,19 @@ protected:
 TEST_F(BallStateTest, PushOfTheSameAgentIsNotRestartedButAnotherAgentsIs) {
     Weightless();
     const float m = mBallBody->GetMass();
-    mBall->SetKickForce(3, salt::Vector3f(m / 0.02f, 0, 0), salt::Vector3f(0, 0, 0), Aspect(1));
+    mBall->SetKickForce(3 * kPhysicsStepsPerCycle, salt::Vector3f(m / 0.02f, 0, 0),
+                        salt::Vector3f(0, 0, 0), Aspect(1));
     Step();
-    mBall->SetKickForce(3, salt::Vector3f(10 * m / 0.02f, 0, 0), salt::Vector3f(0, 0, 0),
-                        Aspect(1));
+    mBall->SetKickForce(3 * kPhysicsStepsPerCycle, salt::Vector3f(10 * m / 0.02f, 0, 0),
+                        salt::Vector3f(0, 0, 0), Aspect(1));
     Step(4);
     EXPECT_NEAR(mBallBody->GetVelocity().x(), 3.0f, 1e-3f);
 
-    mBall->SetKickForce(3, salt::Vector3f(m / 0.02f, 0, 0), salt::Vector3f(0, 0, 0), Aspect(1));
+    mBall->SetKickForce(3 * kPhysicsStepsPerCycle, salt::Vector3f(m / 0.02f, 0, 0),
+                        salt::Vector3f(0, 0, 0), Aspect(1));
     Step();
-    mBall->SetKickForce(1, salt::Vector3f(0, m / 0.02f, 0), salt::Vector3f(0, 0, 0), Aspect(2));
+    mBall->SetKickForce(kPhysicsStepsPerCycle, salt::Vector3f(0, m / 0.02f, 0),
+                        salt::Vector3f(0, 0, 0), Aspect(2));
     Step(3);
     EXPECT_NEAR(mBallBody->GetVelocity().x(), 4.0f, 1e-3f);
     EXPECT_NEAR(mBallBody->GetVelocity().y(), 1.0f, 1e-3f);
@@ -76,7 +79,8 @@ TEST_F(BallStateTest, PushOfTheSameAgentIsNotRestartedButAnotherAgentsIs) {
 TEST_F(BallStateTest, BallAsleepOnTheGroundIsStillPushed) {
     Step(100);
     ASSERT_FALSE(mBallBody->IsEnabled());
-    mBall->SetKickForce(1, salt::Vector3f(2 * mBallBody->GetMass() / 0.02f, 0, 0),
+    mBall->SetKickForce(kPhysicsStepsPerCycle,
+                        salt::Vector3f(2 * mBallBody->GetMass() / 0.02f, 0, 0),
                         salt::Vector3f(0, 0, 0), Aspect(1));
     Step();
     EXPECT_GT(mBallBody->GetVelocity().x(), 1.0f);

@@ -5,6 +5,7 @@
 
 #include "agent/worldmodelids.h"
 #include "localsimfixture.h"
+#include "oxygen/physics/physicsparams.h"
 #include "salt/vector.h"
 #include "zeitgeist/scriptserver.h"
 
@@ -22,6 +23,9 @@ class BallStateAspect;
 class GameStateAspect;
 
 namespace korvanti_test {
+
+// A ball's push lasts whole physics steps; these many make one 20 ms cycle.
+constexpr int kPhysicsStepsPerCycle = oxygen::physics::kSubStepsPerCycle;
 
 /**
  * The local simulation's frame with the game control server: what the soccer classes expect.

@@ -32,11 +32,11 @@ protected:
         return mGameControl->GetAgentAspect(id);
     }
 
-    /** Puts the ball at rest at pos and has agent id push it to velocity vel in one step. */
+    /** Puts the ball at rest at pos and has agent id push it to velocity vel in one cycle. */
     void Kick(int id, const salt::Vector3f& pos, const salt::Vector3f& vel) {
         mReferee->MoveBall(pos);
-        mBall->SetKickForce(1, vel * (mBallBody->GetMass() / 0.02f), salt::Vector3f(0, 0, 0),
-                            Aspect(id));
+        mBall->SetKickForce(kPhysicsStepsPerCycle, vel * (mBallBody->GetMass() / 0.02f),
+                            salt::Vector3f(0, 0, 0), Aspect(id));
     }
 
     /** Steps until the play mode differs from mode; false after limit steps. */
@@ -142,12 +142,14 @@ TEST_F(RefereeTest, PlayedGoalKickGoesOnOnceTheBallLeavesThePenaltyArea) {
     ASSERT_EQ(mGameState->GetPlayMode(), PM_GOAL_KICK_LEFT);
     Step(60);
     // Played inside the area: the ball moves freely and the mode stays.
-    mBall->SetKickForce(1, salt::Vector3f(0, 0.5f * mBallBody->GetMass() / 0.02f, 0),
+    mBall->SetKickForce(kPhysicsStepsPerCycle,
+                        salt::Vector3f(0, 0.5f * mBallBody->GetMass() / 0.02f, 0),
                         salt::Vector3f(0, 0, 0), Aspect(1));
     Step(2);
     EXPECT_EQ(mGameState->GetPlayMode(), PM_GOAL_KICK_LEFT);
     EXPECT_GT(mBallBody->GetPosition().y(), 0.005f);
-    mBall->SetKickForce(1, salt::Vector3f(4 * mBallBody->GetMass() / 0.02f, 0, 0),
+    mBall->SetKickForce(kPhysicsStepsPerCycle,
+                        salt::Vector3f(4 * mBallBody->GetMass() / 0.02f, 0, 0),
                         salt::Vector3f(0, 0, 0), Aspect(2));
     ASSERT_TRUE(StepUntilModeLeaves(PM_GOAL_KICK_LEFT, 100));
     EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
@@ -217,9 +219,9 @@ protected:
         for (int step = 0; step < 50 * 45 && !mGameState->mFinished; ++step) {
             if (step % 150 == 75) {
                 const int k = (step / 150) % 4;
-                mBall->SetKickForce(1, pushes[k] * (mBallBody->GetMass() / 0.02f),
-                                    salt::Vector3f(0, 0, 0),
-                                    mGameControl->GetAgentAspect(1 + k % 2));
+                mBall->SetKickForce(
+                    kPhysicsStepsPerCycle, pushes[k] * (mBallBody->GetMass() / 0.02f),
+                    salt::Vector3f(0, 0, 0), mGameControl->GetAgentAspect(1 + k % 2));
             }
             Step();
         }

@@ -32,10 +32,15 @@ constexpr double kGravityZ = -9.81;
 // is thrown up within half a second. dWorldStep holds it rigidly; its cost is ~0.6 ms per step
 // of the awake standing robot (most of it the LCP's factorisations and solves for the 22 motor
 // rows and the contact normals), nothing once the robot rests and is auto-disabled.
-// Physics steps per simulation cycle: one, so a "physics step" of the game rules (the ball's
-// force steps, the contact lists of the perceptors) is the cycle itself. Semi-implicit Euler at
-// 20 ms loses 2 cm of 80 cm in 0.2 s of free fall; the gait runs on the same 20 ms.
-constexpr int kSubStepsPerCycle = 1;
+// Physics steps per simulation cycle: four of 5 ms. A 20 ms step finds a foot landing at 0.5 to
+// 0.8 m/s only once it is up to 12 mm deep (median 4 mm under the walking robot's lower foot
+// corner) and lifts it out over several steps, while the gait lifts the other foot 2 to 5 cm; the
+// agent's hopping gait then tipped over its toes at the walk's stop in 49 of 239 walks. At 5 ms
+// the feet sink at most 4.5 mm (median 1.2) and 18 of 240 walks on the same seeds fell (three
+// steps: 14 of 120). Each step costs the same, so a cycle costs four. The pre-physics hook runs
+// before every step: contact lists and "FRP" hold the last 5 ms step, and the ball's force steps
+// are 5 ms steps.
+constexpr int kSubStepsPerCycle = 4;
 
 // Global error reduction: ODE's recommended 0.2 pulls joint drift back within a few steps
 // without making the joints stiff springs.
@@ -85,7 +90,8 @@ constexpr double kJointFudgeFactor = 0.1;
 constexpr bool kAutoDisable = true;
 constexpr double kAutoDisableLinearThreshold = 0.01;   // m/s
 constexpr double kAutoDisableAngularThreshold = 0.01;  // rad/s
-constexpr int kAutoDisableSteps = 10;
+// ODE's ten steps, counted in cycles: a body sleeps after 0.2 s at rest, whatever the sub-steps.
+constexpr int kAutoDisableSteps = 10 * kSubStepsPerCycle;
 
 }  // namespace physics
 }  // namespace oxygen
