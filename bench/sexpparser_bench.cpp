@@ -1,8 +1,10 @@
 // Parse speed over real server traffic: one frame near 1.1 KB, the frame of median length, the
-// largest frame, the whole session, and the median over frames of each frame's best time.
+// largest frame, the whole session, and the median over frames of each frame's best time; and
+// the speed of writing the in-process robot's perception.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -123,5 +125,66 @@ void BM_MedianPerFrame(benchmark::State& state) {
     state.counters["median_frame_us"] = Percentile(best, 0.5);
 }
 BENCHMARK(BM_MedianPerFrame)->Iterations(200);
+
+// A perception shaped like the in-process robot's in debug mode: the time, 22 hinge joints, the
+// gyro, both feet's forces and eight landmarks seen, every number a float.
+boost::shared_ptr<oxygen::PredicateList> RobotPerception() {
+    auto list = boost::make_shared<oxygen::PredicateList>();
+    float value = -1.2345f;
+    const auto next = [&value] { return value = value * -1.37f + 0.731f; };
+    const auto named = [&](const char* predicate, const std::string& name) -> auto& {
+        oxygen::Predicate& p = list->AddPredicate();
+        p.name = predicate;
+        zeitgeist::ParameterList& n = p.parameter.AddList();
+        n.AddText("n");
+        n.AddText(name);
+        return p.parameter;
+    };
+    oxygen::Predicate& time = list->AddPredicate();
+    time.name = "time";
+    zeitgeist::ParameterList& now = time.parameter.AddList();
+    now.AddText("now");
+    now.AddValue(123.46f);
+    for (int joint = 0; joint < 22; ++joint) {
+        zeitgeist::ParameterList& ax = named("HJ", "hj" + std::to_string(joint)).AddList();
+        ax.AddText("ax");
+        ax.AddValue(next());
+    }
+    zeitgeist::ParameterList& rt = named("GYR", "torso").AddList();
+    rt.AddText("rt");
+    for (int i = 0; i < 3; ++i) rt.AddValue(next());
+    for (const char* foot : {"lf", "rf"}) {
+        zeitgeist::ParameterList& params = named("FRP", foot);
+        for (const char* key : {"c", "f"}) {
+            zeitgeist::ParameterList& v = params.AddList();
+            v.AddText(key);
+            for (int i = 0; i < 3; ++i) v.AddValue(next());
+        }
+    }
+    oxygen::Predicate& see = list->AddPredicate();
+    see.name = "See";
+    for (const char* object : {"F1L", "F1R", "F2L", "F2R", "G1L", "G1R", "G2L", "G2R"}) {
+        zeitgeist::ParameterList& entry = see.parameter.AddList();
+        entry.AddText(object);
+        zeitgeist::ParameterList& pol = entry.AddList();
+        pol.AddText("pol");
+        for (int i = 0; i < 3; ++i) pol.AddValue(next() * 10.0f);
+    }
+    return list;
+}
+
+// The text of one such perception, as the control node renders it every debug-mode cycle.
+void BM_GenerateRobotPerception(benchmark::State& state) {
+    const boost::shared_ptr<oxygen::PredicateList> perception = RobotPerception();
+    SexpParser parser;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = parser.Generate(perception);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GenerateRobotPerception);
 
 }  // namespace

@@ -160,6 +160,16 @@ INSTANTIATE_TEST_SUITE_P(
                          l.AddValue(1e30f);
                      },
                      "(x 0.12 0.38 2.67 -0.00 1000000015047466219876688855040.00)"},
+        // Up to 2^50 and beyond, whole numbers keep every digit; negative zero keeps its sign.
+        GenerateCase{"FloatLargeAndSigned",
+                     [](ParameterList& l) {
+                         l.AddValue(562949953421312.0f);
+                         l.AddValue(1125899906842624.0f);
+                         l.AddValue(-123456.789f);
+                         l.AddValue(-0.0f);
+                         l.AddValue(0.995f);
+                     },
+                     "(x 562949953421312.00 1125899906842624.00 -123456.79 -0.00 1.00)"},
         GenerateCase{"FloatNotANumberOrInfinite",
                      [](ParameterList& l) {
                          l.AddValue(std::numeric_limits<float>::quiet_NaN());
