@@ -12,8 +12,8 @@ namespace zeitgeist {
  * The T's below one node, in the order of Node::ListChildrenSupportingClass, kept from call to
  * call and listed again only once a tree of the process has changed shape (the structure
  * generation moved): a walk repeated every cycle then costs no type search and no allocation.
- * The list holds its nodes; its owner clears it when it leaves the tree, so that removed nodes
- * are not kept alive.
+ * The list holds its nodes: those taken from below its owner are released at the next Get, and
+ * the owner clears it when it leaves the tree itself.
  */
 template <class T>
 class ChildListCache {

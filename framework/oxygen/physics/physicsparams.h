@@ -5,8 +5,8 @@
 
 /**
  * The tunable values of the physics, each chosen once here with its reason. They must keep the
- * 4.6 kg humanoid with 22 motorised hinges standing and walking on its 20 ms control cycle and
- * keep one physics step of such a scene well under 50 us.
+ * 4.6 kg humanoid with 22 motorised hinges standing and walking on its 20 ms control cycle, at
+ * as little cost per cycle as that allows.
  *
  * Where things live: the active scene "/usr/scene/" holds its World as the child "world" and its
  * top-level Space as the child "space" (created by spark.rb). Every other Space is nested in the
