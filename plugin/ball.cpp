@@ -12,14 +12,7 @@ void Ball::SetKickForce(int steps, const salt::Vector3f& force, const salt::Vect
     mForce = force;
     mTorque = torque;
     mForceAgent = agent;
-    if (mBody) return;
-    for (const auto& child : Children()) {
-        boost::shared_ptr<zeitgeist::Class> cls = child->GetClass();
-        if (cls && cls->GetName() == "Body") {
-            mBody = boost::dynamic_pointer_cast<oxygen::Body>(child);
-            break;
-        }
-    }
+    if (!mBody) mBody = oxygen::Body::GetPlainChild(*this);
 }
 
 void Ball::PrePhysicsUpdateInternal(float deltaTime) {

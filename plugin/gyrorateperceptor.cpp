@@ -1,7 +1,5 @@
 #include "plugin/gyrorateperceptor.h"
 
-#include <typeinfo>
-
 #include "oxygen/physics/body.h"
 #include "oxygen/transform.h"
 #include "plugin/predicatetext.h"
@@ -11,14 +9,7 @@ void GyroRatePerceptor::OnLink() {
     oxygen::Perceptor::OnLink();
     mSensedBody.reset();
     boost::shared_ptr<oxygen::Transform> part = FindParentSupportingClass<oxygen::Transform>();
-    if (!part) return;
-    for (const auto& child : *part) {
-        // Only a plain Body is the part's own: derived bodies are other things' (a ball's).
-        if (child && typeid(*child) == typeid(oxygen::Body)) {
-            mSensedBody = boost::static_pointer_cast<oxygen::Body>(child);
-            return;
-        }
-    }
+    if (part) mSensedBody = oxygen::Body::GetPlainChild(*part);
 }
 
 void GyroRatePerceptor::OnUnlink() {

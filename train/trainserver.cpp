@@ -1,7 +1,6 @@
 #include "train/trainserver.h"
 
 #include <cmath>
-#include <typeinfo>
 
 #include "app/constants.h"
 #include "oxygen/physics/body.h"
@@ -18,16 +17,6 @@ namespace {
 const salt::Vector3f kNoBallPos(-1000.0f, -1000.0f, -1000.0f);
 // Degrees to radians in double, as the heading of a placed robot is computed.
 const double kDegToRad = 0.017453292519943295;
-
-// The first direct child of node whose class is exactly oxygen::Body (no derived class).
-boost::shared_ptr<oxygen::Body> GetBodyChild(const zeitgeist::Node& node) {
-    for (const auto& child : node) {
-        if (child && typeid(*child) == typeid(oxygen::Body)) {
-            return boost::static_pointer_cast<oxygen::Body>(child);
-        }
-    }
-    return boost::shared_ptr<oxygen::Body>();
-}
 
 // Puts a body at a world position and rotation, at rest.
 void PlaceAtRest(oxygen::Body& body, const salt::Vector3f& pos, const salt::Matrix& rotation) {
@@ -108,7 +97,7 @@ boost::shared_ptr<oxygen::Body> TrainServer::GetRobotPartBody(int id) {
         GetLog()->Error() << "(TrainServer) RobotPart " << id << " Transform get failed!\n";
         return boost::shared_ptr<oxygen::Body>();
     }
-    const boost::shared_ptr<oxygen::Body> body = GetBodyChild(*transform);
+    const boost::shared_ptr<oxygen::Body> body = oxygen::Body::GetPlainChild(*transform);
     if (!body) {
         GetLog()->Error() << "(TrainServer) RobotPart " << id << " Body get failed!\n";
     }
@@ -140,7 +129,7 @@ boost::shared_ptr<oxygen::Body> TrainServer::GetBallBody() {
     if (!ball) {
         return boost::shared_ptr<oxygen::Body>();
     }
-    const boost::shared_ptr<oxygen::Body> body = GetBodyChild(*ball);
+    const boost::shared_ptr<oxygen::Body> body = oxygen::Body::GetPlainChild(*ball);
     if (!body) {
         GetLog()->Error() << "(TrainServer) Ball Body get failed!\n";
     }

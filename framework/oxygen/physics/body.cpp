@@ -1,6 +1,7 @@
 #include "oxygen/physics/body.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "oxygen/agentaspect.h"
 #include "zeitgeist/logserver.h"
@@ -21,6 +22,13 @@ bool IsFinite(const salt::Vector3f& v) {
 boost::shared_ptr<Body> Body::GetBody(dBodyID body) {
     Body* node = body ? static_cast<Body*>(dBodyGetData(body)) : nullptr;
     return node ? boost::static_pointer_cast<Body>(node->GetSelf()) : boost::shared_ptr<Body>();
+}
+
+boost::shared_ptr<Body> Body::GetPlainChild(const zeitgeist::Node& node) {
+    for (const auto& child : node) {
+        if (child && typeid(*child) == typeid(Body)) return boost::static_pointer_cast<Body>(child);
+    }
+    return boost::shared_ptr<Body>();
 }
 
 void Body::OnLink() {

@@ -24,6 +24,9 @@ public:
     dBodyID GetODEBody() const { return mODEBody; }
     /** The Body node of an ODE body, or null. */
     static boost::shared_ptr<Body> GetBody(dBodyID body);
+    /** The first direct child of node whose class is exactly Body, not a derived one (a ball's
+        own body class is not a robot part's body), or null. */
+    static boost::shared_ptr<Body> GetPlainChild(const zeitgeist::Node& node);
 
     salt::Vector3f GetPosition() const;
     void SetPosition(const salt::Vector3f& pos);
