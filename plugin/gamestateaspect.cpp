@@ -186,7 +186,7 @@ void GameStateAspect::KickOff(TTeamIndex team) {
     if (team == TI_NONE) {
         if (mGameHalf == 2 && mFirstHalfKickOff != TI_NONE) {
             // The second half starts with the side that did not start the first.
-            team = mFirstHalfKickOff == TI_LEFT ? TI_RIGHT : TI_LEFT;
+            team = SoccerBase::OpponentTeam(mFirstHalfKickOff);
         } else {
             const double u = salt::RandomEngine::ToUnit(salt::RandomEngine::instance()());
             team = u <= 0.5 ? TI_LEFT : TI_RIGHT;

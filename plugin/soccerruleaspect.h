@@ -105,6 +105,8 @@ private:
     void HandleSetPiece(TTeamIndex team, bool freeKick, bool logPlayOn);
     /** True when an agent touched the ball after the last play-mode change. */
     bool BallPlayedSinceModeChange() const;
+    /** True when a restart has waited longer than the drop-ball time (0: never drop). */
+    bool DropBallDue(const GameStateAspect& gameState) const;
     /** pos moved to the field-side corner of the penalty area it lies in. */
     salt::Vector3f OutOfPenaltyArea(salt::Vector3f pos) const;
     /** The next uniform draw over [lo, hi) of the process-wide random engine. */

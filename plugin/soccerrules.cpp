@@ -29,6 +29,10 @@ bool SoccerRuleAspect::BallPlayedSinceModeChange() const {
            time > mGameState.get()->GetLastModeChange();
 }
 
+bool SoccerRuleAspect::DropBallDue(const GameStateAspect& gameState) const {
+    return mDropBallTime > 0 && gameState.GetModeTime() > mDropBallTime;
+}
+
 void SoccerRuleAspect::HandleBeforeKickOff() {
     boost::shared_ptr<oxygen::GameControlServer>& gameControl = sKickOffGameControl.For(*this);
     if (!gameControl) {
@@ -51,7 +55,7 @@ void SoccerRuleAspect::HandleBeforeKickOff() {
 void SoccerRuleAspect::HandleKickOff(TTeamIndex team) {
     ClearForKickOff(team);
     boost::shared_ptr<GameStateAspect> gameState = mGameState.get();
-    if (mDropBallTime > 0 && gameState->GetModeTime() > mDropBallTime) {
+    if (DropBallDue(*gameState)) {
         DropBall(mBallBody->GetPosition());
         return;
     }
@@ -143,7 +147,7 @@ void SoccerRuleAspect::HandleSetPiece(TTeamIndex team, bool freeKick, bool logPl
     }
     ClearTeamNearPoint(mFreeKickPos, mFreeKickDist, mFreeKickMoveDist,
                        SoccerBase::OpponentTeam(team));
-    if (mDropBallTime > 0 && gameState->GetModeTime() > mDropBallTime) {
+    if (DropBallDue(*gameState)) {
         DropBall(mFreeKickPos);
         return;
     }
@@ -172,7 +176,7 @@ void SoccerRuleAspect::HandleGoalKick(TTeamIndex team) {
     if (gameState->GetModeTime() < mKickInPauseTime) return;
     const salt::AABB2& ownArea = team == TI_LEFT ? mLeftPenaltyArea : mRightPenaltyArea;
     ClearTeamFromArea(ownArea, mFreeKickMoveDist, SoccerBase::OpponentTeam(team));
-    if (mDropBallTime > 0 && gameState->GetModeTime() > mDropBallTime) {
+    if (DropBallDue(*gameState)) {
         DropBall(mFreeKickPos);
         return;
     }

@@ -25,8 +25,6 @@ protected:
     boost::shared_ptr<AgentState> NewAgent() {
         return boost::dynamic_pointer_cast<AgentState>(mCore->New("AgentState"));
     }
-
-    boost::shared_ptr<GameStateAspect> mGameState;
 };
 
 TEST_F(GameStateAspectTest, LinksWithoutAnActiveScene) {
