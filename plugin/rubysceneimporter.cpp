@@ -489,27 +489,22 @@ bool RubySceneImporter::EvaluateExpression(const sexp::Element* first, std::stri
     if (!CheckNesting(guard, first)) return false;
 
     const std::string type = Translate(TextOf(first));
-    if (type == "join") {
-        std::string result;
-        for (const sexp::Element* e = first->Next(); e != nullptr; e = e->Next()) {
-            std::string piece;
-            if (!MakeValue(e, piece)) return false;
-            result += piece;
-        }
-        out.swap(result);
-        return true;
-    }
-    if (type != "eval") {
+    const bool eval = type == "eval";
+    if (!eval && type != "join") {
         FileError() << "': unknown expression type '" << type << "' in parameter list\n";
         return false;
     }
-
+    // Both join their arguments' values; eval separates them by a space, to read as code.
     std::string code;
     for (const sexp::Element* e = first->Next(); e != nullptr; e = e->Next()) {
         std::string piece;
         if (!MakeValue(e, piece)) return false;
         code += piece;
-        code += ' ';
+        if (eval) code += ' ';
+    }
+    if (!eval) {
+        out.swap(code);
+        return true;
     }
     if (code.empty()) {
         FileError() << "': empty eval expression in parameter list\n";
