@@ -10,6 +10,7 @@
 #include "oxygen/scene.h"
 #include "oxygen/transform.h"
 #include "plugin/agentstate.h"
+#include "plugin/predicatetext.h"
 #include "plugin/soccerbase.h"
 #include "plugin/units.h"
 #include "zeitgeist/logserver.h"
@@ -239,19 +240,13 @@ void VisionPerceptor::AppendObject(oxygen::Predicate& predicate, const ObjectDat
         idList.AddText("id");
         idList.AddText(id);
     }
-    zeitgeist::ParameterList& pol = entry.AddList();
-    pol.AddText("pol");
-    pol.AddValue(od.mDistance);
-    pol.AddValue(od.mTheta);
-    pol.AddValue(od.mPhi);
+    AddVectorList(entry, "pol", Vector3f(od.mDistance, od.mTheta, od.mPhi));
 }
 
 void VisionPerceptor::AppendMyPos(oxygen::Predicate& predicate) const {
     const Vector3f pos = SoccerBase::MirrorForTeam(mTransformParent->GetWorldTransform().Pos(),
                                                    mAgentState->GetTeamIndex());
-    zeitgeist::ParameterList& mypos = predicate.parameter.AddList();
-    mypos.AddText("mypos");
-    for (int i = 0; i < 3; ++i) mypos.AddValue(pos[i]);
+    AddVectorList(predicate.parameter, "mypos", pos);
 }
 
 FUNCTION(VisionPerceptor, setNoiseParams) {
