@@ -2,8 +2,6 @@
 
 #include <boost/make_shared.hpp>
 #include <charconv>
-#include <cmath>
-#include <cstdint>
 
 #include "sexp/sexp.h"
 
@@ -52,33 +50,10 @@ namespace {
 // Room for a perception of the in-process robot, so that it is written without regrowing.
 const size_t kTextReserve = 4096;
 
-// Below this a value is written through its count of hundredths in 64 bits.
-const float kHundredthsBound = 1e15f;
-
 // A value as fixed point with two decimals, as a stream in fixed notation with precision 2
 // writes it: the float's exact value rounded in the current rounding mode (ties to even),
 // "-" for every negative value and negative zero, nan and inf as "nan", "-nan", "inf", "-inf".
 void AppendFixed2(std::string& out, float value) {
-    if (std::isfinite(value) && std::fabs(value) < kHundredthsBound) {
-        // Exact: a float has 24 significant bits and 100 five, so the product fits a double.
-        const double hundredths = std::nearbyint(static_cast<double>(value) * 100.0);
-        std::uint64_t n = static_cast<std::uint64_t>(std::fabs(hundredths));
-        char text[32];
-        char* const end = text + sizeof(text);
-        char* p = end;
-        const unsigned cents = static_cast<unsigned>(n % 100);
-        n /= 100;
-        *--p = static_cast<char>('0' + cents % 10);
-        *--p = static_cast<char>('0' + cents / 10);
-        *--p = '.';
-        do {
-            *--p = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n != 0);
-        if (std::signbit(value)) *--p = '-';
-        out.append(p, end);
-        return;
-    }
     char text[64];
     const std::to_chars_result r = std::to_chars(
         text, text + sizeof(text), static_cast<double>(value), std::chars_format::fixed, 2);
