@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "support/korvantiprocess.h"
@@ -13,12 +12,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/** The shipped start-up script with short halves and a monitor port of the system's choice. */
+/** The shipped start-up script (its own challenge) with short halves and a monitor port of the
+    system's choice. */
 std::string ShortGameScript() {
-    std::ifstream in(KORVANTI_SOURCE_DIR "/korvanti.rb");
-    std::ostringstream script;
-    script << "setVar('Monitor.Port', 0)\n" << in.rdbuf() << "addSoccerVar('RuleHalfTime', 2.0)\n";
-    return script.str();
+    return KorvantiProcess::ShippedScript(1) + "addSoccerVar('RuleHalfTime', 2.0)\n";
 }
 
 TEST(LocalGameTest, DebugModePlaysBothHalvesAndEndsTheRunByItself) {
