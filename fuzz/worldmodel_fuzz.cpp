@@ -16,7 +16,7 @@
 namespace {
 
 bool Finite(const salt::Vector3f& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+    return salt::IsFinite(v);
 }
 
 bool Finite(const salt::Vector2f& v) {

@@ -127,6 +127,11 @@ private:
 
 inline Vector3f operator*(float f, const Vector3f& v) { return v * f; }
 
+/** True when no component is NaN or infinite. */
+inline bool IsFinite(const Vector3f& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
 inline std::ostream& operator<<(std::ostream& os, const Vector2f& v) {
     return os << v.x() << " " << v.y();
 }

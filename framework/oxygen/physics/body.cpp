@@ -13,10 +13,6 @@ salt::Vector3f ToVector(const dReal* v) {
     return salt::Vector3f(static_cast<float>(v[0]), static_cast<float>(v[1]),
                           static_cast<float>(v[2]));
 }
-
-bool IsFinite(const salt::Vector3f& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
 }  // namespace
 
 boost::shared_ptr<Body> Body::GetBody(dBodyID body) {
@@ -62,7 +58,7 @@ salt::Vector3f Body::GetPosition() const {
 }
 
 void Body::SetPosition(const salt::Vector3f& pos) {
-    if (mODEBody && IsFinite(pos)) dBodySetPosition(mODEBody, pos.x(), pos.y(), pos.z());
+    if (mODEBody && salt::IsFinite(pos)) dBodySetPosition(mODEBody, pos.x(), pos.y(), pos.z());
 }
 
 salt::Matrix Body::GetRotation() const {
@@ -83,7 +79,7 @@ salt::Vector3f Body::GetVelocity() const {
 }
 
 void Body::SetVelocity(const salt::Vector3f& vel) {
-    if (mODEBody && IsFinite(vel)) dBodySetLinearVel(mODEBody, vel.x(), vel.y(), vel.z());
+    if (mODEBody && salt::IsFinite(vel)) dBodySetLinearVel(mODEBody, vel.x(), vel.y(), vel.z());
 }
 
 salt::Vector3f Body::GetAngularVelocity() const {
@@ -91,7 +87,7 @@ salt::Vector3f Body::GetAngularVelocity() const {
 }
 
 void Body::SetAngularVelocity(const salt::Vector3f& vel) {
-    if (mODEBody && IsFinite(vel)) dBodySetAngularVel(mODEBody, vel.x(), vel.y(), vel.z());
+    if (mODEBody && salt::IsFinite(vel)) dBodySetAngularVel(mODEBody, vel.x(), vel.y(), vel.z());
 }
 
 const salt::Matrix& Body::GetWorldTransform() const {
@@ -122,11 +118,12 @@ void Body::SetAutoDisable(bool on) {
 }
 
 void Body::AddForce(const salt::Vector3f& force) {
-    if (mODEBody && IsFinite(force)) dBodyAddForce(mODEBody, force.x(), force.y(), force.z());
+    if (mODEBody && salt::IsFinite(force)) dBodyAddForce(mODEBody, force.x(), force.y(), force.z());
 }
 
 void Body::AddTorque(const salt::Vector3f& torque) {
-    if (mODEBody && IsFinite(torque)) dBodyAddTorque(mODEBody, torque.x(), torque.y(), torque.z());
+    if (mODEBody && salt::IsFinite(torque))
+        dBodyAddTorque(mODEBody, torque.x(), torque.y(), torque.z());
 }
 
 float Body::GetMass() const {
@@ -152,7 +149,7 @@ bool Body::SetMass(float mass) {
 
 bool Body::SetBoxTotal(float mass, const salt::Vector3f& size) {
     if (!(mass > 0.0f) || !(size.x() > 0.0f) || !(size.y() > 0.0f) || !(size.z() > 0.0f) ||
-        !std::isfinite(mass) || !IsFinite(size))
+        !std::isfinite(mass) || !salt::IsFinite(size))
         return false;
     dMass m;
     dMassSetBoxTotal(&m, mass, size.x(), size.y(), size.z());

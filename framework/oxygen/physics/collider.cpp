@@ -1,7 +1,5 @@
 #include "oxygen/physics/collider.h"
 
-#include <cmath>
-
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/collisionhandler.h"
 #include "oxygen/physics/transformcollider.h"
@@ -10,10 +8,6 @@ namespace oxygen {
 
 namespace {
 const float kOffsetDegToRad = 0.017453292519943295f;
-
-bool IsFiniteOffset(const salt::Vector3f& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
 
 void SetGeomPose(dGeomID geom, const salt::Matrix& pose) {
     dMatrix3 rot;
@@ -52,14 +46,14 @@ void Collider::OnSymmetricCollision(boost::shared_ptr<Collider> collidee, dConta
 }
 
 bool Collider::SetPosition(const salt::Vector3f& pos) {
-    if (!TakesOffset() || !IsFiniteOffset(pos)) return false;
+    if (!TakesOffset() || !salt::IsFinite(pos)) return false;
     mOffset.SetPos(pos);
     PlaceGeoms();
     return true;
 }
 
 bool Collider::SetRotation(const salt::Vector3f& degrees) {
-    if (!TakesOffset() || !IsFiniteOffset(degrees)) return false;
+    if (!TakesOffset() || !salt::IsFinite(degrees)) return false;
     salt::Matrix m = salt::Matrix::RotZ(degrees.z() * kOffsetDegToRad) *
                      salt::Matrix::RotY(degrees.y() * kOffsetDegToRad) *
                      salt::Matrix::RotX(degrees.x() * kOffsetDegToRad);

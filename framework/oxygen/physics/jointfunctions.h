@@ -1,8 +1,6 @@
 #ifndef OXYGEN_PHYSICS_JOINTFUNCTIONS_H
 #define OXYGEN_PHYSICS_JOINTFUNCTIONS_H
 
-#include <cmath>
-
 #include "oxygen/physics/joint.h"
 #include "zeitgeist/parameterlist.h"
 
@@ -11,8 +9,7 @@ namespace oxygen {
 /** Reads the three finite floats of a "setAnchor"/"setAxis" call. */
 inline bool ReadJointVector(const zeitgeist::ParameterList& in, salt::Vector3f& v) {
     zeitgeist::ParameterList::TIterator it = in.begin();
-    return in.GetSize() == 3 && in.AdvanceValue(it, v) && std::isfinite(v.x()) &&
-           std::isfinite(v.y()) && std::isfinite(v.z());
+    return in.GetSize() == 3 && in.AdvanceValue(it, v) && salt::IsFinite(v);
 }
 
 /** Runs a "setAnchor"/"setAxis" style script function: the setter with the call's vector;
