@@ -5,8 +5,10 @@
 
 #include "agent/worldmodel_testfixture.h"
 #include "agent/worldmodel_testutil.h"
+#include "support/expectnear.h"
 
 using korvanti_test::AllFinite;
+using korvanti_test::ExpectNear;
 using korvanti_test::kDeg;
 using salt::Matrix;
 using salt::Vector2f;
@@ -14,11 +16,8 @@ using salt::Vector3f;
 
 namespace {
 
-void ExpectNear(const Vector3f& v, const Vector3f& w, float eps = 1e-4f) {
-    EXPECT_NEAR(v.x(), w.x(), eps);
-    EXPECT_NEAR(v.y(), w.y(), eps);
-    EXPECT_NEAR(v.z(), w.z(), eps);
-}
+// How near a vector of the world model must come to the one it should have.
+const float kTolerance = 1e-4f;
 
 // The See text of the landmarks (all eight by default) as a robot with level head at pos,
 // heading degrees (the forward axis's angle from the field's +x axis), sees them.
@@ -91,9 +90,9 @@ TEST_F(WorldModelTest, FeetCentreWeighsTheVerticalForces) {
 TEST_F(WorldModelTest, GyroIsTurnedIntoFieldAxesOncePerReading) {
     wm->mRobotPartMatrix[RP_BODY] = Matrix::RotZ(M_PI / 2);
     Step("(GYR (n torso)(rt 10 0 0))");
-    ExpectNear(wm->mGyroAngularVel, Vector3f(0, 10, 0));
+    ExpectNear(wm->mGyroAngularVel, Vector3f(0, 10, 0), kTolerance);
     Step("");
-    ExpectNear(wm->mGyroAngularVel, Vector3f(0, 10, 0));
+    ExpectNear(wm->mGyroAngularVel, Vector3f(0, 10, 0), kTolerance);
 }
 
 TEST_F(WorldModelTest, RestPoseTurnsAboutTheVerticalAxis) {
@@ -126,7 +125,7 @@ TEST_P(WorldModelCameraTest, SeenObjectsMoveIntoTheTorsoFrame) {
         // Far-off angles still give a point at the measured distance.
         EXPECT_NEAR(local.Length(), 1, 1e-4);
     } else {
-        ExpectNear(local, c.expected);
+        ExpectNear(local, c.expected, kTolerance);
     }
     // Without anchors measured, the head joints' entries read as zero.
     EXPECT_EQ(wm->mJointAnchors.size(), 2u);
@@ -153,7 +152,7 @@ TEST_F(WorldModelTest, UnseenLandmarksFollowTheWalkOffset) {
     wm->SetWalkOffset(Vector3f(0, 1, 90));
     wm->UpdateUnseenObjects();
     // (1, 2) - (0, 1) = (1, 1), turned by 90 degrees
-    ExpectNear(wm->mSeenObjects[OI_FLAG_1_R].mLocalPos, Vector3f(-1, 1, 0));
+    ExpectNear(wm->mSeenObjects[OI_FLAG_1_R].mLocalPos, Vector3f(-1, 1, 0), kTolerance);
 }
 
 TEST_F(WorldModelTest, UnseenPartsCopyTheFirstSeenPartOfTheirPlayer) {
@@ -170,7 +169,8 @@ TEST_F(WorldModelTest, UnseenPartsCopyTheFirstSeenPartOfTheirPlayer) {
         EXPECT_EQ(obj.mGlobalPos, Vector3f(4, 5, 0));
     }
     // A wholly unseen player is re-projected from its head's field position.
-    ExpectNear(wm->mSeenObjects[OI_TEAMMATE_BASE + 11].mLocalPos, Vector3f(2, 0, 0.3431f));
+    ExpectNear(wm->mSeenObjects[OI_TEAMMATE_BASE + 11].mLocalPos, Vector3f(2, 0, 0.3431f),
+               kTolerance);
 }
 
 TEST_F(WorldModelTest, ThreeLandmarksGiveThePoseRotation) {
@@ -185,7 +185,7 @@ TEST_F(WorldModelTest, ThreeLandmarksGiveThePoseRotation) {
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(pose.El(r, c), truth.El(r, c), 1e-3) << r << c;
     }
-    ExpectNear(pose.Pos(), pos);
+    ExpectNear(pose.Pos(), pos, kTolerance);
 }
 
 TEST_F(WorldModelTest, SingularLandmarksFallBackToTheGyro) {
@@ -215,7 +215,7 @@ TEST_F(WorldModelTest, WithoutVisionThePoseTurnsWithTheGyro) {
     EXPECT_NEAR(x.Length(), 1, 1e-5);
     EXPECT_NEAR(y.Length(), 1, 1e-5);
     EXPECT_NEAR(x.Dot(y), 0, 1e-5);
-    ExpectNear(body.Pos(), Vector3f(1, 2, 0.3431f));
+    ExpectNear(body.Pos(), Vector3f(1, 2, 0.3431f), kTolerance);
     EXPECT_NEAR(wm->mOrientSin, -1, 0.05);  // forward axis turned from +y to -x
 }
 
@@ -300,7 +300,7 @@ TEST_F(WorldModelTest, PlayerFilterStepsAndResetsOnAJump) {
     wm->mSeenObjects[OI_TEAMMATE_BASE + 5 + PP_LLA].mLocalPos = Vector3f(1.1f, 7, 0);
     wm->mSeenObjects[OI_TEAMMATE_BASE + 5 + PP_RLA].mLocalPos = Vector3f(1.1f, 7, 0);
     wm->UpdatePlayers();
-    ExpectNear(mate.mPos, Vector3f(1.1f, 7, 0.3431f));
+    ExpectNear(mate.mPos, Vector3f(1.1f, 7, 0.3431f), kTolerance);
     EXPECT_EQ(mate.mVel, Vector3f(0, 0, 0));
 }
 

@@ -8,12 +8,17 @@
 #include "app/sexpparser.h"
 #include "localsimfixture.h"
 #include "oxygen/transform.h"
+#include "support/expectnear.h"
 #include "support/logcapture.h"
 
+using korvanti_test::ExpectNear;
 using oxygen::Transform;
 using salt::Vector3f;
 
 namespace {
+
+// How near a reported force or centre must come to the expected one.
+const float kTolerance = 1e-5f;
 
 // A foot at (1, 2.5, 0) turned a quarter turn about z, inside a leg that carries that turn, so
 // that its local transform (0.5, 0, 0, no turn) differs from its world transform.
@@ -48,10 +53,6 @@ protected:
         return korvanti_test::WithoutNegativeZeros(SexpParser().Generate(list));
     }
 
-    static void ExpectNear(const Vector3f& actual, const Vector3f& expected) {
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5) << "component " << i;
-    }
-
     boost::shared_ptr<Transform> leg;
     boost::shared_ptr<Transform> foot;
     boost::shared_ptr<ForceResistancePerceptor> frp;
@@ -62,16 +63,16 @@ TEST_F(ForceResistancePerceptorTest, WithoutContactsReportsNothingAndForgetsTheL
     Percept();
     frp->PrePhysicsUpdateInternal(0.02f);
     EXPECT_EQ(Percept(false), "");
-    ExpectNear(frp->GetReportedForce(), Vector3f(0, 0, 0));
-    ExpectNear(frp->GetReportedCenter(), Vector3f(0, 0, 0));
+    ExpectNear(frp->GetReportedForce(), Vector3f(0, 0, 0), kTolerance);
+    ExpectNear(frp->GetReportedCenter(), Vector3f(0, 0, 0), kTolerance);
 }
 
 TEST_F(ForceResistancePerceptorTest, OneContactIsGivenInTheFootsOwnFrame) {
     Touch(Vector3f(1, 2.6f, 0), Vector3f(1, 0, 10));
     // 0.1 ahead of the foot along world y is its own +x; world +x force is its own -y.
     EXPECT_EQ(Percept(), "(FRP (n lf) (c 0.10 0.00 0.00) (f 0.00 -1.00 10.00))");
-    ExpectNear(frp->GetReportedCenter(), Vector3f(0.1f, 0, 0));
-    ExpectNear(frp->GetReportedForce(), Vector3f(0, -1, 10));
+    ExpectNear(frp->GetReportedCenter(), Vector3f(0.1f, 0, 0), kTolerance);
+    ExpectNear(frp->GetReportedForce(), Vector3f(0, -1, 10), kTolerance);
 }
 
 TEST_F(ForceResistancePerceptorTest, CentreIsWeightedByForceAndForcesAdd) {
@@ -79,8 +80,8 @@ TEST_F(ForceResistancePerceptorTest, CentreIsWeightedByForceAndForcesAdd) {
     Touch(Vector3f(1, 2.9f, 0), Vector3f(0, 0, 3));
     Percept();
     // (p1 + 3 p2) / 4 is 0.3 ahead of the foot.
-    ExpectNear(frp->GetReportedCenter(), Vector3f(0.3f, 0, 0));
-    ExpectNear(frp->GetReportedForce(), Vector3f(0, 0, 4));
+    ExpectNear(frp->GetReportedCenter(), Vector3f(0.3f, 0, 0), kTolerance);
+    ExpectNear(frp->GetReportedForce(), Vector3f(0, 0, 4), kTolerance);
 }
 
 TEST_F(ForceResistancePerceptorTest, ContactsWithoutForceKeepThePreviousReport) {
@@ -98,7 +99,7 @@ TEST_F(ForceResistancePerceptorTest, RecordsKeepTheirFeedbackWhileMoreAreAdded) 
     // The physics step writes through the pointer handed out first.
     first->f1[2] = 5;
     Percept();
-    ExpectNear(frp->GetReportedForce(), Vector3f(0, 0, 5));
+    ExpectNear(frp->GetReportedForce(), Vector3f(0, 0, 5), kTolerance);
 }
 
 TEST_F(ForceResistancePerceptorTest, WithoutABodyPartItReportsNothing) {

@@ -21,11 +21,13 @@
 #include "oxygen/sceneserver.h"
 #include "plugin/rubysceneimporter.h"
 #include "spark/spark.h"
+#include "support/expectnear.h"
 #include "support/logcapture.h"
 #include "zeitgeist/logserver.h"
 
 namespace {
 
+using korvanti_test::ExpectNear;
 using korvanti_test::LogCapture;
 using salt::Vector3f;
 
@@ -254,12 +256,6 @@ protected:
     boost::shared_ptr<oxygen::AgentAspect> mAspect;
     bool mImported = false;
 };
-
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance,
-                const std::string& what) {
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " component " << i;
-}
 
 TEST_F(NaoSceneTest, ImportsWithoutAnErrorLine) {
     EXPECT_TRUE(mImported);

@@ -14,10 +14,14 @@
 #include "plugin/soccerruleaspect.h"
 #include "salt/random.h"
 #include "soccerfixture.h"
+#include "support/expectnear.h"
 #include "testreferee.h"
 
 namespace korvanti_test {
 namespace {
+
+// How near a placed ball or agent must come to its place.
+const float kTolerance = 1e-3f;
 
 class RefereeTest : public SoccerFixture {
 protected:
@@ -53,13 +57,6 @@ protected:
         AddAgent(1, TI_LEFT, salt::Vector3f(-5, -3, 0.1f));
         AddAgent(2, TI_RIGHT, salt::Vector3f(5, -3, 0.1f));
         mGameState->SetPlayMode(PM_PLAY_ON);
-    }
-
-    static void ExpectNear(const salt::Vector3f& actual, const salt::Vector3f& expected,
-                           float tolerance = 1e-3f) {
-        EXPECT_NEAR(actual.x(), expected.x(), tolerance);
-        EXPECT_NEAR(actual.y(), expected.y(), tolerance);
-        EXPECT_NEAR(actual.z(), expected.z(), tolerance);
     }
 
     boost::shared_ptr<TestReferee> mReferee;
@@ -122,7 +119,7 @@ TEST_P(RefereeGoalLineTest, BallOverAGoalLineGivesCornerOrGoalKickAtItsSpot) {
     Kick(c.kicker, salt::Vector3f(c.startX, c.startY, 0.04f), salt::Vector3f(c.velX, 0, 0));
     ASSERT_TRUE(StepUntilModeLeaves(PM_PLAY_ON));
     EXPECT_EQ(mGameState->GetPlayMode(), c.mode);
-    ExpectNear(mReferee->mFreeKickPos, salt::Vector3f(c.spotX, c.spotY, 0.04f));
+    ExpectNear(mReferee->mFreeKickPos, salt::Vector3f(c.spotX, c.spotY, 0.04f), kTolerance);
     Step(60);
     ExpectNear(mBallBody->GetPosition(), salt::Vector3f(c.spotX, c.spotY, 0.04f), 0.01f);
     EXPECT_EQ(mGameState->GetPlayMode(), c.mode);

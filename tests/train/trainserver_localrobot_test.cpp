@@ -5,17 +5,14 @@
 #include <vector>
 
 #include "oxygen/physics/hingejoint.h"
+#include "support/expectnear.h"
 #include "support/localrobot.h"
 #include "zeitgeist/scriptserver.h"
 
+using korvanti_test::ExpectNear;
 using salt::Vector3f;
 
 namespace {
-
-void ExpectAt(const Vector3f& actual, const Vector3f& expected, float tolerance,
-              const std::string& what = "") {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " " << i;
-}
 
 class TrainServerLocalRobotTest : public korvanti_test::LocalRobotFixture {
 protected:
@@ -33,9 +30,9 @@ protected:
             auto hinge = boost::dynamic_pointer_cast<oxygen::HingeJoint>(
                 mTrainServer->GetRobotPartJoint(part));
             ASSERT_TRUE(hinge) << part;
-            ExpectAt(hinge->GetAnchor(oxygen::Joint::BI_FIRST),
-                     hinge->GetAnchor(oxygen::Joint::BI_SECOND), 1e-4f,
-                     "part " + std::to_string(part));
+            ExpectNear(hinge->GetAnchor(oxygen::Joint::BI_FIRST),
+                       hinge->GetAnchor(oxygen::Joint::BI_SECOND), 1e-4f,
+                       "part " + std::to_string(part));
         }
     }
 };
@@ -49,7 +46,8 @@ TEST_F(TrainServerLocalRobotTest, EveryPartOfTheRobotIsFoundById) {
                 << part;
         }
     }
-    ExpectAt(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(0, 0, 0.385f), 1e-5f);
+    ExpectNear(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(0, 0, 0.385f),
+               1e-5f);
     EXPECT_EQ(Bodies().size(), 23u);
 }
 
@@ -76,8 +74,8 @@ TEST_F(TrainServerLocalRobotTest, RestoringGivesBackEveryBodysPoseAtRest) {
         const salt::Matrix pose = body->GetWorldTransform();
         for (int e = 0; e < 15; ++e)
             EXPECT_NEAR(pose(e), saved[i](e), 1e-5f) << body->GetFullPath();
-        ExpectAt(body->GetVelocity(), Vector3f(0, 0, 0), 0.0f, body->GetFullPath());
-        ExpectAt(body->GetAngularVelocity(), Vector3f(0, 0, 0), 0.0f, body->GetFullPath());
+        ExpectNear(body->GetVelocity(), Vector3f(0, 0, 0), 0.0f, body->GetFullPath());
+        ExpectNear(body->GetAngularVelocity(), Vector3f(0, 0, 0), 0.0f, body->GetFullPath());
         ++i;
     }
     ExpectAssembled();
@@ -87,22 +85,22 @@ TEST_F(TrainServerLocalRobotTest, MoveAndRotateAgentPlacesTheWholeRobot) {
     const Vector3f head = mTrainServer->GetRobotPartPos(1);
     EXPECT_TRUE(mTrainServer->MoveAndRotateAgent(Vector3f(-3, 1, 0.385f), 90));
     auto torso = mTrainServer->GetRobotPartBody(TrainServer::kTorsoPart);
-    ExpectAt(torso->GetPosition(), Vector3f(-3, 1, 0.385f), 1e-5f);
+    ExpectNear(torso->GetPosition(), Vector3f(-3, 1, 0.385f), 1e-5f);
     // Heading 90: the robot's x axis along the field's y.
-    ExpectAt(torso->GetRotation().Rotate(Vector3f(1, 0, 0)), Vector3f(0, 1, 0), 1e-5f);
-    ExpectAt(mTrainServer->GetRobotPartPos(1), head + Vector3f(-3, 1, 0), 1e-5f);
+    ExpectNear(torso->GetRotation().Rotate(Vector3f(1, 0, 0)), Vector3f(0, 1, 0), 1e-5f);
+    ExpectNear(mTrainServer->GetRobotPartPos(1), head + Vector3f(-3, 1, 0), 1e-5f);
     // The left foot, left of the torso (-x), ends at -y of it.
     EXPECT_LT(mTrainServer->GetRobotPartPos(22).y(), 1.0f);
     ExpectAssembled();
-    for (const auto& body : Bodies()) ExpectAt(body->GetVelocity(), Vector3f(0, 0, 0), 0.0f);
+    for (const auto& body : Bodies()) ExpectNear(body->GetVelocity(), Vector3f(0, 0, 0), 0.0f);
 }
 
 TEST_F(TrainServerLocalRobotTest, TheBallIsDroppedAndKicked) {
-    ExpectAt(mTrainServer->GetBallPos(), Vector3f(0, 0, 0.04f), 1e-5f);
+    ExpectNear(mTrainServer->GetBallPos(), Vector3f(0, 0, 0.04f), 1e-5f);
     mTrainServer->DropBall(Vector3f(4, -1, 0.5f));
-    ExpectAt(mTrainServer->GetBallPos(), Vector3f(4, -1, 0.5f), 1e-5f);
+    ExpectNear(mTrainServer->GetBallPos(), Vector3f(4, -1, 0.5f), 1e-5f);
     for (int step = 0; step < 50; ++step) Step();
-    ExpectAt(mTrainServer->GetBallPos(), Vector3f(4, -1, 0.04f), 0.01f);
+    ExpectNear(mTrainServer->GetBallPos(), Vector3f(4, -1, 0.04f), 0.01f);
 
     mTrainServer->SetBallVel(Vector3f(2, 0, 0));
     for (int step = 0; step < 10; ++step) Step();
@@ -137,19 +135,20 @@ TEST_F(TrainServerLocalRobotTest, ScriptsPlaceTheRobotAndTheBall) {
     EXPECT_TRUE(EvalBool(script, ts + ".saveRobotScene()"));
     // Whole numbers and floats alike.
     EXPECT_TRUE(EvalBool(script, ts + ".moveAndRotateAgent(-3, 1, 0.385, 90)"));
-    ExpectAt(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(-3, 1, 0.385f),
-             1e-5f);
+    ExpectNear(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(-3, 1, 0.385f),
+               1e-5f);
     EXPECT_FALSE(EvalBool(script, ts + ".moveAndRotateAgent(5, 5, 0.385)"));
-    ExpectAt(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(-3, 1, 0.385f),
-             1e-5f);
+    ExpectNear(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(-3, 1, 0.385f),
+               1e-5f);
     EXPECT_TRUE(EvalBool(script, ts + ".restoreRobotScene()"));
-    ExpectAt(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(0, 0, 0.385f), 1e-5f);
+    ExpectNear(mTrainServer->GetRobotPartPos(TrainServer::kTorsoPart), Vector3f(0, 0, 0.385f),
+               1e-5f);
 
     EXPECT_TRUE(EvalBool(script, ts + ".dropBall(2, -1.5, 0.04)"));
     EXPECT_FLOAT_EQ(EvalFloat(script, ts + ".getBallPos(1)"), -1.5f);
     EXPECT_FALSE(EvalBool(script, ts + ".getBallPos(3)"));
     EXPECT_TRUE(EvalBool(script, ts + ".setBallVel(0, 1, 0)"));
-    ExpectAt(mBall->GetVelocity(), Vector3f(0, 1, 0), 1e-5f);
+    ExpectNear(mBall->GetVelocity(), Vector3f(0, 1, 0), 1e-5f);
     EXPECT_FALSE(EvalBool(script, ts + ".setBallVel(0, 1)"));
 }
 

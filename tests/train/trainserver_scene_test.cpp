@@ -8,22 +8,21 @@
 #include "app/constants.h"
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/hingejoint.h"
+#include "support/expectnear.h"
 #include "support/logcapture.h"
 #include "support/testrobot.h"
 #include "train/trainserver.h"
 
+using korvanti_test::ExpectNear;
 using salt::Vector3f;
 
 namespace {
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
-    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
-    EXPECT_NEAR(actual.z(), expected.z(), tolerance);
-}
+// How near a placed part, ball or velocity must come to the one asked for.
+const float kTolerance = 1e-5f;
 
-void ExpectNear(const salt::Matrix& actual, const salt::Matrix& expected) {
-    for (int i = 0; i < 12; ++i) EXPECT_NEAR(actual(i), expected(i), 1e-5f) << "element " << i;
+void ExpectMatrixNear(const salt::Matrix& actual, const salt::Matrix& expected) {
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(actual(i), expected(i), kTolerance) << "element " << i;
 }
 
 struct Pose {
@@ -113,7 +112,7 @@ TEST_F(TrainServerSceneTest, PartsAreFoundByIdBelowTheActiveAgent) {
     EXPECT_EQ(mServer->GetRobotPartTransform(8)->GetName(), "lelbow");
     EXPECT_EQ(mServer->GetRobotPartTransform(9)->GetName(), "relbow");
     EXPECT_TRUE(boost::dynamic_pointer_cast<oxygen::HingeJoint>(mServer->GetRobotPartJoint(8)));
-    ExpectNear(mServer->GetRobotPartPos(9), Vector3f(0.9f, 0, 1));
+    ExpectNear(mServer->GetRobotPartPos(9), Vector3f(0.9f, 0, 1), kTolerance);
 
     korvanti_test::BuildRobot(*mCore, "2", {{3, "body"}});
     EXPECT_TRUE(CallResult("setActiveId", Args(std::string("2"))));
@@ -128,7 +127,7 @@ TEST_F(TrainServerSceneTest, LookupsThatFindNothingAreReportedAndGiveNothing) {
     EXPECT_FALSE(mServer->GetRobotPartTransform(0));
     EXPECT_FALSE(mServer->GetRobotPartTransform(24));
     mErrors->Clear();
-    ExpectNear(mServer->GetRobotPartPos(24), Vector3f(0, 0, 0));
+    ExpectNear(mServer->GetRobotPartPos(24), Vector3f(0, 0, 0), kTolerance);
     mCore->GetLogServer()->Flush();
     EXPECT_EQ(mErrors->Lines(),
               (std::vector<std::string>{"(TrainServer) unknown robot part!",
@@ -169,11 +168,11 @@ TEST_F(TrainServerSceneTest, DropBallStopsTheBallWhereAsked) {
     mBall->SetVelocity(Vector3f(3, 0, 0));
     mBall->SetAngularVelocity(Vector3f(0, 20, 0));
     EXPECT_TRUE(CallResult("dropBall", Args(0.5f, -1.0f, 0.2f)));
-    ExpectNear(mBall->GetPosition(), Vector3f(0.5f, -1.0f, 0.2f));
-    ExpectNear(mBall->GetVelocity(), Vector3f(0, 0, 0));
-    ExpectNear(mBall->GetAngularVelocity(), Vector3f(0, 0, 0));
+    ExpectNear(mBall->GetPosition(), Vector3f(0.5f, -1.0f, 0.2f), kTolerance);
+    ExpectNear(mBall->GetVelocity(), Vector3f(0, 0, 0), kTolerance);
+    ExpectNear(mBall->GetAngularVelocity(), Vector3f(0, 0, 0), kTolerance);
     EXPECT_FALSE(CallResult("dropBall", Args(0.5f, -1.0f)));
-    ExpectNear(mBall->GetPosition(), Vector3f(0.5f, -1.0f, 0.2f));
+    ExpectNear(mBall->GetPosition(), Vector3f(0.5f, -1.0f, 0.2f), kTolerance);
 }
 
 TEST_F(TrainServerSceneTest, SetBallVelWakesTheBallAndKeepsPositionAndSpin) {
@@ -181,11 +180,11 @@ TEST_F(TrainServerSceneTest, SetBallVelWakesTheBallAndKeepsPositionAndSpin) {
     mBall->Disable();
     EXPECT_TRUE(CallResult("setBallVel", Args(1.0f, 2.0f, 0.0f)));
     EXPECT_TRUE(mBall->IsEnabled());
-    ExpectNear(mBall->GetVelocity(), Vector3f(1, 2, 0));
-    ExpectNear(mBall->GetAngularVelocity(), Vector3f(0, 20, 0));
-    ExpectNear(mBall->GetPosition(), Vector3f(1, 2, 0.04f));
+    ExpectNear(mBall->GetVelocity(), Vector3f(1, 2, 0), kTolerance);
+    ExpectNear(mBall->GetAngularVelocity(), Vector3f(0, 20, 0), kTolerance);
+    ExpectNear(mBall->GetPosition(), Vector3f(1, 2, 0.04f), kTolerance);
     EXPECT_FALSE(CallResult("setBallVel", Args(1.0f, 2.0f, 0.0f, 4.0f)));
-    ExpectNear(mBall->GetVelocity(), Vector3f(1, 2, 0));
+    ExpectNear(mBall->GetVelocity(), Vector3f(1, 2, 0), kTolerance);
 }
 
 TEST_F(TrainServerSceneTest, WithoutBallBodyTheBallOperationsDoNothing) {
@@ -193,7 +192,7 @@ TEST_F(TrainServerSceneTest, WithoutBallBodyTheBallOperationsDoNothing) {
     mCore->Get(SCENE_PATH + "Ball/physics")->Unlink();
     EXPECT_TRUE(CallResult("dropBall", Args(0.0f, 0.0f, 0.0f)));
     EXPECT_TRUE(CallResult("setBallVel", Args(1.0f, 0.0f, 0.0f)));
-    ExpectNear(mServer->GetBallPos(), Vector3f(-1000, -1000, -1000));
+    ExpectNear(mServer->GetBallPos(), Vector3f(-1000, -1000, -1000), kTolerance);
 }
 
 class MoveAndRotateTest : public TrainServerSceneTest,
@@ -208,10 +207,10 @@ TEST_P(MoveAndRotateTest, PutsTheTorsoWhereAskedWithTheHeadingAndTheRobotAtRest)
     const salt::Matrix torsoRotation = torso->GetRotation();
 
     EXPECT_TRUE(CallResult("moveAndRotateAgent", Args(-2.0f, 1.0f, 0.4f, angle)));
-    ExpectNear(torso->GetPosition(), Vector3f(-2, 1, 0.4f));
+    ExpectNear(torso->GetPosition(), Vector3f(-2, 1, 0.4f), kTolerance);
     salt::Matrix heading;
     heading.RotationZ(angle * 0.017453292519943295);
-    ExpectNear(torso->GetRotation(), heading);
+    ExpectMatrixNear(torso->GetRotation(), heading);
 
     // Every body keeps its place and rotation relative to the torso, and rests.
     salt::Matrix turn = torsoRotation;
@@ -222,9 +221,9 @@ TEST_P(MoveAndRotateTest, PutsTheTorsoWhereAskedWithTheHeadingAndTheRobotAtRest)
     for (size_t i = 0; i < after.size(); ++i) {
         ExpectNear(after[i].pos, turn.Rotate(before[i].pos - torsoBefore) + Vector3f(-2, 1, 0.4f),
                    1e-4f);
-        ExpectNear(after[i].rotation, turn * before[i].rotation);
-        ExpectNear(after[i].vel, Vector3f(0, 0, 0));
-        ExpectNear(after[i].spin, Vector3f(0, 0, 0));
+        ExpectMatrixNear(after[i].rotation, turn * before[i].rotation);
+        ExpectNear(after[i].vel, Vector3f(0, 0, 0), kTolerance);
+        ExpectNear(after[i].spin, Vector3f(0, 0, 0), kTolerance);
     }
 }
 
@@ -233,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Headings, MoveAndRotateTest, ::testing::Values(0.0f, 90
 TEST_F(TrainServerSceneTest, AHeadingOf90TurnsTheTorsosXAxisOntoY) {
     EXPECT_TRUE(mServer->MoveAndRotateAgent(Vector3f(0, 0, 0.4f), 90.0f));
     const salt::Matrix rotation = mServer->GetRobotPartBody(3)->GetRotation();
-    ExpectNear(rotation.Rotate(Vector3f(1, 0, 0)), Vector3f(0, 1, 0));
+    ExpectNear(rotation.Rotate(Vector3f(1, 0, 0)), Vector3f(0, 1, 0), kTolerance);
 }
 
 TEST_F(TrainServerSceneTest, MoveAndRotateRefusesThreeNumbersAndMovesNothing) {
@@ -241,7 +240,7 @@ TEST_F(TrainServerSceneTest, MoveAndRotateRefusesThreeNumbersAndMovesNothing) {
     EXPECT_FALSE(CallResult("moveAndRotateAgent", Args(1.0f, 1.0f, 1.0f)));
     EXPECT_FALSE(CallResult("moveAndRotateAgent", ArgsAndList(1.0f, 1.0f, 1.0f)));
     const auto after = Poses();
-    for (size_t i = 0; i < after.size(); ++i) ExpectNear(after[i].pos, before[i].pos);
+    for (size_t i = 0; i < after.size(); ++i) ExpectNear(after[i].pos, before[i].pos, kTolerance);
 }
 
 TEST_F(TrainServerSceneTest, MoveAndRotateWithoutRobotReportsAndTheScriptCallSucceeds) {
@@ -260,7 +259,7 @@ TEST_F(TrainServerSceneTest, MoveAndRotateWithoutTorsoBodyMovesNothing) {
     const auto before = Poses();
     EXPECT_FALSE(mServer->MoveAndRotateAgent(Vector3f(5, 5, 5), 30));
     const auto after = Poses();
-    for (size_t i = 0; i < after.size(); ++i) ExpectNear(after[i].pos, before[i].pos);
+    for (size_t i = 0; i < after.size(); ++i) ExpectNear(after[i].pos, before[i].pos, kTolerance);
 }
 
 TEST_F(TrainServerSceneTest, RestoreGivesBackEveryBodysSavedPoseAtRest) {
@@ -273,10 +272,10 @@ TEST_F(TrainServerSceneTest, RestoreGivesBackEveryBodysSavedPoseAtRest) {
         const auto restored = Poses();
         ASSERT_EQ(restored.size(), saved.size());
         for (size_t i = 0; i < saved.size(); ++i) {
-            ExpectNear(restored[i].pos, saved[i].pos);
-            ExpectNear(restored[i].rotation, saved[i].rotation);
-            ExpectNear(restored[i].vel, Vector3f(0, 0, 0));
-            ExpectNear(restored[i].spin, Vector3f(0, 0, 0));
+            ExpectNear(restored[i].pos, saved[i].pos, kTolerance);
+            ExpectMatrixNear(restored[i].rotation, saved[i].rotation);
+            ExpectNear(restored[i].vel, Vector3f(0, 0, 0), kTolerance);
+            ExpectNear(restored[i].spin, Vector3f(0, 0, 0), kTolerance);
         }
     }
 }
