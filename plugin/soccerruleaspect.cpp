@@ -1,7 +1,5 @@
 #include "plugin/soccerruleaspect.h"
 
-#include <cmath>
-
 #include "oxygen/physics/body.h"
 #include "plugin/ballstateaspect.h"
 #include "plugin/corecache.h"
@@ -176,9 +174,7 @@ void SoccerRuleAspect::CheckHalfTime() {
 bool SoccerRuleAspect::ResetNonFiniteBall() {
     const salt::Vector3f pos = mBallBody->GetPosition();
     const salt::Vector3f vel = mBallBody->GetVelocity();
-    bool finite = true;
-    for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(pos[i]) && std::isfinite(vel[i]);
-    if (finite) return false;
+    if (salt::IsFinite(pos) && salt::IsFinite(vel)) return false;
     const salt::Vector3f last = mBallState.get()->GetLastValidBallPosition();
     GetLog()->Error() << "(SoccerRuleAspect) ERROR: the ball left the physics' range; put back at ("
                       << last.x() << ", " << last.y() << ")\n";

@@ -1,6 +1,5 @@
 // Ball placing and player clearing of the referee.
 #include <algorithm>
-#include <cmath>
 
 #include "oxygen/physics/body.h"
 #include "oxygen/transform.h"
@@ -18,17 +17,13 @@ namespace {
 // a line counts as off the field and would at once restart the set piece it ended.
 const float kDropInset = 0.05f;
 
-bool IsFiniteVector(const salt::Vector3f& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
 /** The agent's transform and position, false (logged) when the transform is missing or the
     physics sent the agent to non-finite values. */
 bool AgentPlace(const AgentState& state, boost::shared_ptr<oxygen::Transform>& transform,
                 salt::Vector3f& pos) {
     if (!SoccerBase::GetTransformParent(state, transform)) return false;
     pos = transform->GetWorldTransform().Pos();
-    if (IsFiniteVector(pos)) return true;
+    if (salt::IsFinite(pos)) return true;
     state.GetLog()->Error() << "(SoccerRuleAspect) ERROR: agent " << state.GetUniformNumber()
                             << " has a non-finite position; not moved\n";
     return false;
