@@ -1,8 +1,8 @@
 #include "plugin/forceresistanceperceptor.h"
 
-#include <cmath>
 #include <cstring>
 
+#include "oxygen/physics/odeobject.h"
 #include "oxygen/transform.h"
 #include "plugin/predicatetext.h"
 #include "zeitgeist/logserver.h"
@@ -47,12 +47,8 @@ bool ForceResistancePerceptor::Percept(boost::shared_ptr<oxygen::PredicateList> 
     Vector3f weighted(0, 0, 0);
     float sum = 0;
     for (const ContactRecord& record : mContacts) {
-        const Vector3f f(static_cast<float>(record.feedback.f1[0]),
-                         static_cast<float>(record.feedback.f1[1]),
-                         static_cast<float>(record.feedback.f1[2]));
-        const Vector3f p(static_cast<float>(record.contact.pos[0]),
-                         static_cast<float>(record.contact.pos[1]),
-                         static_cast<float>(record.contact.pos[2]));
+        const Vector3f f = oxygen::ToVector(record.feedback.f1);
+        const Vector3f p = oxygen::ToVector(record.contact.pos);
         force += f;
         const float magnitude = f.Length();
         sum += magnitude;

@@ -20,7 +20,7 @@ salt::Vector3f BallJoint::GetAnchor(EBodyIndex index) const {
     } else {
         dJointGetBallAnchor2(GetODEJoint(), v);
     }
-    return JointVector(v);
+    return ToVector(v);
 }
 
 FUNCTION(BallJoint, setAnchor) {

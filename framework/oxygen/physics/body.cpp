@@ -8,13 +8,6 @@
 
 namespace oxygen {
 
-namespace {
-salt::Vector3f ToVector(const dReal* v) {
-    return salt::Vector3f(static_cast<float>(v[0]), static_cast<float>(v[1]),
-                          static_cast<float>(v[2]));
-}
-}  // namespace
-
 boost::shared_ptr<Body> Body::GetBody(dBodyID body) {
     Body* node = body ? static_cast<Body*>(dBodyGetData(body)) : nullptr;
     return node ? boost::static_pointer_cast<Body>(node->GetSelf()) : boost::shared_ptr<Body>();

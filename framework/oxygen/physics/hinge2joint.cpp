@@ -30,7 +30,7 @@ salt::Vector3f Hinge2Joint::GetAnchor(EBodyIndex index) const {
     } else {
         dJointGetHinge2Anchor2(GetODEJoint(), v);
     }
-    return JointVector(v);
+    return ToVector(v);
 }
 
 float Hinge2Joint::GetAngle() const {

@@ -24,14 +24,14 @@ salt::Vector3f HingeJoint::GetAnchor(EBodyIndex index) const {
     } else {
         dJointGetHingeAnchor2(GetODEJoint(), v);
     }
-    return JointVector(v);
+    return ToVector(v);
 }
 
 salt::Vector3f HingeJoint::GetAxis() const {
     if (!GetODEJoint()) return salt::Vector3f();
     dVector3 v;
     dJointGetHingeAxis(GetODEJoint(), v);
-    return JointVector(v);
+    return ToVector(v);
 }
 
 float HingeJoint::GetAngle() const {

@@ -23,11 +23,6 @@ int AxisParameter(int parameter, int axis) {
 bool ValidAxis(int axis) {
     return axis == 0 || axis == 1 || axis == 2;
 }
-
-salt::Vector3f ToVector(const dReal* v) {
-    return salt::Vector3f(static_cast<float>(v[0]), static_cast<float>(v[1]),
-                          static_cast<float>(v[2]));
-}
 }  // namespace
 
 boost::shared_ptr<Joint> Joint::GetJoint(dJointID joint) {

@@ -23,12 +23,6 @@ bool CallWithJointVector(J* joint, const zeitgeist::ParameterList& in,
     return true;
 }
 
-/** Converts an ODE vector to floats. */
-inline salt::Vector3f JointVector(const dVector3 v) {
-    return salt::Vector3f(static_cast<float>(v[0]), static_cast<float>(v[1]),
-                          static_cast<float>(v[2]));
-}
-
 /** Degrees from ODE radians, as the joints report them. */
 inline float JointDegrees(dReal rad) {
     return static_cast<float>(rad * 57.29577951308232);

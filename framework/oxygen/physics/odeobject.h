@@ -11,6 +11,12 @@ namespace oxygen {
 class Space;
 class World;
 
+/** An ODE vector (double precision) as a salt vector (float). */
+inline salt::Vector3f ToVector(const dReal* v) {
+    return salt::Vector3f(static_cast<float>(v[0]), static_cast<float>(v[1]),
+                          static_cast<float>(v[2]));
+}
+
 /**
  * A scene node that owns one ODE object. The object is made when the node is linked into a
  * scene and freed when the node (or a node above it) is unlinked, never left to the destructor.

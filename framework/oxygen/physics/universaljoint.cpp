@@ -28,7 +28,7 @@ salt::Vector3f UniversalJoint::GetAnchor(EBodyIndex index) const {
     } else {
         dJointGetUniversalAnchor2(GetODEJoint(), v);
     }
-    return JointVector(v);
+    return ToVector(v);
 }
 
 float UniversalJoint::GetAngle(int axis) const {

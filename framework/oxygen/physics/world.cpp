@@ -62,8 +62,7 @@ salt::Vector3f World::GetGravity() const {
     if (!mODEWorld) return salt::Vector3f();
     dVector3 g;
     dWorldGetGravity(mODEWorld, g);
-    return salt::Vector3f(static_cast<float>(g[0]), static_cast<float>(g[1]),
-                          static_cast<float>(g[2]));
+    return ToVector(g);
 }
 
 void CLASS(World)::DefineClass() {
