@@ -29,9 +29,6 @@ protected:
         mGameState->SetPlayMode(PM_PLAY_ON);
     }
 
-    boost::shared_ptr<oxygen::AgentAspect> Aspect(int id) {
-        return mGameControl->GetAgentAspect(id);
-    }
     boost::shared_ptr<oxygen::Collider> Geometry(const std::string& path) {
         return boost::dynamic_pointer_cast<oxygen::Collider>(mCore->Get(path));
     }

@@ -61,6 +61,10 @@ boost::shared_ptr<oxygen::Body> SoccerFixture::AddBody(const std::string& parent
     return body;
 }
 
+boost::shared_ptr<oxygen::AgentAspect> SoccerFixture::Aspect(int id) {
+    return mGameControl->GetAgentAspect(id);
+}
+
 void SoccerFixture::BuildField(boost::shared_ptr<zeitgeist::Leaf> referee) {
     SetLeagueField();
     SetSoccerVar("BallRadius", 0.04f);

@@ -43,6 +43,8 @@ protected:
     }
     /** The field of the league (30 x 20 m, 2.1 m goals, 1.8 x 3.9 m penalty areas). */
     void SetLeagueField();
+    /** The agent aspect of agent id, or null. */
+    boost::shared_ptr<oxygen::AgentAspect> Aspect(int id);
 
     /** A node of the class at the path (installed and linked), or null. */
     template <class T>

@@ -23,18 +23,9 @@ namespace {
 // How near a placed ball or agent must come to its place.
 const float kTolerance = 1e-3f;
 
-class RefereeTest : public SoccerFixture {
+class RefereeTest : public RefereeFixture {
 protected:
-    void SetUp() override {
-        SoccerFixture::SetUp();
-        salt::RandomEngine::instance().seed(42);
-        mReferee.reset(new TestReferee());
-        BuildField(mReferee);
-    }
-
-    boost::shared_ptr<oxygen::AgentAspect> Aspect(int id) {
-        return mGameControl->GetAgentAspect(id);
-    }
+    RefereeTest() : RefereeFixture(42) {}
 
     /** Puts the ball at rest at pos and has agent id push it to velocity vel in one cycle. */
     void Kick(int id, const salt::Vector3f& pos, const salt::Vector3f& vel) {
@@ -58,8 +49,6 @@ protected:
         AddAgent(2, TI_RIGHT, salt::Vector3f(5, -3, 0.1f));
         mGameState->SetPlayMode(PM_PLAY_ON);
     }
-
-    boost::shared_ptr<TestReferee> mReferee;
 };
 
 TEST_F(RefereeTest, BallOverTheSideLineGivesTheOtherTeamAKickInOnTheLine) {

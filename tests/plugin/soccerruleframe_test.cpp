@@ -97,15 +97,7 @@ TEST_F(RefereeFrameTest, WithoutBallBodyTheRefereeDoesNothing) {
     EXPECT_EQ(gameState->GetPlayMode(), PM_PLAY_ON);
 }
 
-class RefereeDispatchTest : public SoccerFixture {
-protected:
-    void SetUp() override {
-        SoccerFixture::SetUp();
-        mReferee.reset(new TestReferee());
-        BuildField(mReferee);
-    }
-    boost::shared_ptr<TestReferee> mReferee;
-};
+class RefereeDispatchTest : public RefereeFixture {};
 
 TEST_F(RefereeDispatchTest, UnknownPlayModeIsLoggedEveryStepAndOffsideDoesNothing) {
     ExpectErrorLine("ERROR: (SoccerRuleAspect) unknown play mode 17");

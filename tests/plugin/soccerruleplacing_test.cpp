@@ -17,21 +17,15 @@
 #include "plugin/ballstateaspect.h"
 #include "plugin/gamestateaspect.h"
 #include "plugin/soccerbase.h"
-#include "salt/random.h"
 #include "soccerfixture.h"
 #include "testreferee.h"
 
 namespace korvanti_test {
 namespace {
 
-class PlacingTest : public SoccerFixture {
+class PlacingTest : public RefereeFixture {
 protected:
-    void SetUp() override {
-        SoccerFixture::SetUp();
-        salt::RandomEngine::instance().seed(7);
-        mReferee.reset(new TestReferee());
-        BuildField(mReferee);
-    }
+    PlacingTest() : RefereeFixture(7) {}
 
     /** The world position of agent id's torso body (its transform follows at the pose sync). */
     salt::Vector3f AgentPos(int id) { return AgentBody(id)->GetPosition(); }
@@ -47,8 +41,6 @@ protected:
     }
     /** Pose sync without a physics step, after agents were made or moved. */
     void Sync() { mScene->UpdateHierarchy(); }
-
-    boost::shared_ptr<TestReferee> mReferee;
 };
 
 TEST_F(PlacingTest, MoveBallLeavesAMovingOrDisabledBallAtRestAndAwake) {
