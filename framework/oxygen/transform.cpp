@@ -7,8 +7,6 @@
 namespace oxygen {
 
 namespace {
-const float kDegToRad = 0.017453292519943295f;
-
 // The inverse of a transform made of a rotation and a translation.
 salt::Matrix RigidInverse(const salt::Matrix& m) {
     salt::Matrix inv = m;
@@ -38,9 +36,7 @@ void Transform::SetLocalPos(const salt::Vector3f& pos) {
 }
 
 void Transform::SetLocalRotation(const salt::Vector3f& degrees) {
-    salt::Matrix m = salt::Matrix::RotZ(degrees.z() * kDegToRad) *
-                     salt::Matrix::RotY(degrees.y() * kDegToRad) *
-                     salt::Matrix::RotX(degrees.x() * kDegToRad);
+    salt::Matrix m = salt::Matrix::RotationDeg(degrees);
     m.SetPos(mLocalTransform.Pos());
     SetLocalTransform(m);
 }

@@ -104,6 +104,12 @@ Matrix Matrix::RotZ(float rad) {
     return r;
 }
 
+Matrix Matrix::RotationDeg(const Vector3f& degrees) {
+    const float degToRad = 0.017453292519943295f;
+    return RotZ(degrees.z() * degToRad) * RotY(degrees.y() * degToRad) *
+           RotX(degrees.x() * degToRad);
+}
+
 Matrix Matrix::Translate(const Vector3f& t) {
     Matrix r;
     r.Translation(t);

@@ -63,6 +63,8 @@ public:
     static Matrix RotY(float rad);
     static Matrix RotZ(float rad);
     static Matrix Translate(const Vector3f& t);
+    /** The rotation RotZ(z) * RotY(y) * RotX(x) for angles given in degrees. */
+    static Matrix RotationDeg(const Vector3f& degrees);
 
     /** Inverts a rigid transform in place: transposed rotation, translation -R^T t. */
     void InvertRotationMatrix();

@@ -7,8 +7,6 @@
 namespace oxygen {
 
 namespace {
-const float kOffsetDegToRad = 0.017453292519943295f;
-
 void SetGeomPose(dGeomID geom, const salt::Matrix& pose) {
     dMatrix3 rot;
     ODEObject::ConvertRotationMatrix(pose, rot);
@@ -54,9 +52,7 @@ bool Collider::SetPosition(const salt::Vector3f& pos) {
 
 bool Collider::SetRotation(const salt::Vector3f& degrees) {
     if (!TakesOffset() || !salt::IsFinite(degrees)) return false;
-    salt::Matrix m = salt::Matrix::RotZ(degrees.z() * kOffsetDegToRad) *
-                     salt::Matrix::RotY(degrees.y() * kOffsetDegToRad) *
-                     salt::Matrix::RotX(degrees.x() * kOffsetDegToRad);
+    salt::Matrix m = salt::Matrix::RotationDeg(degrees);
     m.SetPos(mOffset.Pos());
     mOffset = m;
     PlaceGeoms();
