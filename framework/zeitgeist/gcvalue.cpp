@@ -1,13 +1,12 @@
 #include "zeitgeist/gcvalue.h"
 
-#include <cmath>
 #include <limits>
 
 namespace zeitgeist {
 
 GCValue::GCValue(double d) : mType(eFloat) {
     // Narrowing a double that no float can hold is undefined; the overflow of its sign is not.
-    if (std::fabs(d) > std::numeric_limits<float>::max() && !std::isinf(d)) {
+    if (!FitsFloat(d)) {
         const float inf = std::numeric_limits<float>::infinity();
         mFloat = d > 0 ? inf : -inf;
     } else {

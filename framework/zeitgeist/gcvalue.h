@@ -1,9 +1,16 @@
 #ifndef ZEITGEIST_GCVALUE_H
 #define ZEITGEIST_GCVALUE_H
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace zeitgeist {
+
+/** True when narrowing d to a float is defined: d is within the float range, infinite or NaN. */
+inline bool FitsFloat(double d) {
+    return !(std::fabs(d) > std::numeric_limits<float>::max()) || std::isinf(d);
+}
 
 /** The result of a script function: nothing, a bool, an int, a float or a text. */
 class GCValue {

@@ -5,8 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <sstream>
+
+#include "zeitgeist/gcvalue.h"
 
 namespace zeitgeist {
 
@@ -157,7 +158,7 @@ bool ParameterList::GetValue(const TIterator& it, float& value) const {
     double d = 0.0;
     if (it == mList.end() || !ReadDouble(*it, d)) return false;
     // A number beyond the float range has no float value: narrowing it would be undefined.
-    if (std::fabs(d) > std::numeric_limits<float>::max() && !std::isinf(d)) return false;
+    if (!FitsFloat(d)) return false;
     value = static_cast<float>(d);
     return true;
 }

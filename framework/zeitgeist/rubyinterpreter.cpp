@@ -1,9 +1,7 @@
 #include "zeitgeist/rubyinterpreter.h"
 
 #include <climits>
-#include <cmath>
 #include <csignal>
-#include <limits>
 
 #include "zeitgeist/parameterlist.h"
 
@@ -166,11 +164,6 @@ ScriptServer* Active() {
 const char* const kNotAValue = "is no Integer, Float, true, false, String or Array";
 
 namespace {
-
-// A Float beyond the float range has no float value: narrowing it would be undefined.
-bool FitsFloat(double d) {
-    return !(std::fabs(d) > std::numeric_limits<float>::max()) || std::isinf(d);
-}
 
 // ancestors[0..depth) are the Arrays that hold value, outermost first.
 const char* ToValueAt(VALUE value, bool lists, Value& out, VALUE* ancestors, int depth) {
