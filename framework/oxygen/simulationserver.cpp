@@ -56,7 +56,7 @@ void SimulationServer::Cycle() {
     for (const auto& node : mControlNodes) {
         if (!IsDue(*node)) continue;
         node->ActAgent();
-        node->SetTime(mSimTime + node->GetStep());
+        node->SetTime(GetTime() + node->GetStep());
     }
     StepPhysics();
     for (const auto& node : mControlNodes)
@@ -78,11 +78,10 @@ void SimulationServer::StepPhysics() {
     boost::shared_ptr<GameControlServer> gcs = mGameControlServer.get();
     if (gcs) gcs->Update(mSimStep);
     mExactTime += mSimStep;
-    mSimTime = static_cast<float>(mExactTime);
 }
 
 bool SimulationServer::IsDue(const SimControlNode& node) const {
-    return node.GetTime() - mSimTime <= kMaxLead;
+    return node.GetTime() - GetTime() <= kMaxLead;
 }
 
 void SimulationServer::CollectControlNodes() {

@@ -48,11 +48,8 @@ public:
     float GetSimStep() const { return mSimStep; }
     void SetSimStep(float step) { mSimStep = step; }
     /** The simulation time, seconds. */
-    float GetTime() const { return mSimTime; }
-    void SetTime(float time) {
-        mSimTime = time;
-        mExactTime = time;
-    }
+    float GetTime() const { return static_cast<float>(mExactTime); }
+    void SetTime(float time) { mExactTime = time; }
     void ResetTime() { SetTime(0.0f); }
     /** Cycles run so far. */
     int GetCycle() const { return mCycle; }
@@ -78,10 +75,9 @@ private:
 
     static volatile std::sig_atomic_t sInterrupted;
 
-    // Simulation time, s; advanced by the run loop, reset by the training server.
-    float mSimTime = 0.0f;
-    // The same time summed in double: float sums of 0.02 drift by a few ms per 100 s, which the
-    // two-decimal time of the perceptions turns into 10 ms and 30 ms steps.
+    // Simulation time, s; advanced by the run loop, reset by the training server. Summed in
+    // double: float sums of 0.02 drift by a few ms per 100 s, which the two-decimal time of the
+    // perceptions turns into 10 ms and 30 ms steps.
     double mExactTime = 0.0;
     // Simulation step, s.
     float mSimStep = 0.02f;
