@@ -67,13 +67,7 @@ protected:
 
     void TearDown() override {
         mCore->GetLogServer()->Flush();
-        for (const std::string& line : mErrors->Lines()) {
-            bool expected = false;
-            for (const std::string& piece : mExpected) {
-                expected = expected || line.find(piece) != std::string::npos;
-            }
-            EXPECT_TRUE(expected) << "unexpected error-log line: " << line;
-        }
+        ExpectOnlyAnnouncedErrors(*mErrors, mExpected);
         mErrors.reset();
         mTrainServer.reset();
         mGameControl.reset();

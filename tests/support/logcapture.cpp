@@ -17,6 +17,17 @@ std::vector<std::string> LogCapture::Lines() const {
     return lines;
 }
 
+void ExpectOnlyAnnouncedErrors(const LogCapture& errors,
+                               const std::vector<std::string>& announced) {
+    for (const std::string& line : errors.Lines()) {
+        bool expected = false;
+        for (const std::string& piece : announced) {
+            expected = expected || line.find(piece) != std::string::npos;
+        }
+        if (!expected) ADD_FAILURE() << "unexpected error-log line: " << line;
+    }
+}
+
 void CoreFixture::SetUp() {
     mCore = zeitgeist::Core::Create();
     mCore->GetLogServer()->RemoveAllStreams();
@@ -26,11 +37,7 @@ void CoreFixture::SetUp() {
 
 void CoreFixture::TearDown() {
     mCore->GetLogServer()->Flush();
-    for (const std::string& line : mErrors->Lines()) {
-        bool expected = false;
-        for (const std::string& piece : mExpected) expected = expected || line.find(piece) != std::string::npos;
-        if (!expected) ADD_FAILURE() << "unexpected error-log line: " << line;
-    }
+    ExpectOnlyAnnouncedErrors(*mErrors, mExpected);
     mErrors.reset();
     mNormal.reset();
     mCore->Shutdown();

@@ -29,6 +29,9 @@ private:
     std::ostringstream mStream;
 };
 
+/** Fails the test once for each line of errors that holds none of the announced pieces. */
+void ExpectOnlyAnnouncedErrors(const LogCapture& errors, const std::vector<std::string>& announced);
+
 /**
  * A fixture with a fresh core whose error log is watched: a test fails on any error line it did
  * not announce with ExpectErrorLine (a piece of the line's text).
