@@ -2,16 +2,7 @@
 
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_POOL_ASAN 1
-#endif
-#endif
-#ifdef KV_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
+#include "zeitgeist/asan.h"
 
 namespace zeitgeist {
 
@@ -22,30 +13,12 @@ namespace {
 const std::size_t kGranule = 16;
 const std::size_t kClassCount = 32;
 
-// Under AddressSanitizer pooled blocks stay poisoned while they are free, and a block handed
-// out is open only over the bytes asked for, so misuse is still caught on the pooled path.
-inline void Poison(void* block, std::size_t bytes) {
-#ifdef KV_POOL_ASAN
-    ASAN_POISON_MEMORY_REGION(block, bytes);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
-inline void Unpoison(void* block, std::size_t bytes) {
-#ifdef KV_POOL_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
 std::size_t ClassBytes(std::size_t sizeClass) {
     return (sizeClass + 1) * kGranule;
 }
 
+// Under AddressSanitizer pooled blocks stay poisoned while they are free, and a block handed
+// out is open only over the bytes asked for, so misuse is still caught on the pooled path.
 struct FreeBlock {
     FreeBlock* next;
 };

@@ -3,18 +3,8 @@
 #include <climits>
 #include <csignal>
 
+#include "zeitgeist/asan.h"
 #include "zeitgeist/parameterlist.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEITGEIST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZEITGEIST_ASAN 1
-#endif
-#endif
-#ifdef ZEITGEIST_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace zeitgeist {
 namespace ruby {
@@ -71,7 +61,7 @@ void ForgetUnwoundFrames() {
     // Deeper than any eval and parse of a script gets; the marks below it were never ours.
     constexpr size_t kUnwoundBytes = 1 << 20;
     char here = 0;
-    __asan_unpoison_memory_region(&here - kUnwoundBytes, kUnwoundBytes);
+    Unpoison(&here - kUnwoundBytes, kUnwoundBytes);
 #endif
 }
 
