@@ -12,10 +12,6 @@ namespace korvanti_test {
 // Radians per degree, for building test poses.
 const double kDeg = M_PI / 180;
 
-inline bool AllFinite(const salt::Vector3f& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
 // The 20 characters the team's writer sends for this content.
 inline std::string EncodeToText(const TeamMessageContent& content) {
     char text[kTeamMessageLength];

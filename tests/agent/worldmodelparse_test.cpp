@@ -6,7 +6,6 @@
 #include "agent/worldmodel_testfixture.h"
 #include "agent/worldmodel_testutil.h"
 
-using korvanti_test::AllFinite;
 using korvanti_test::EncodeToText;
 using salt::Vector2f;
 using salt::Vector3f;
@@ -207,7 +206,7 @@ TEST_P(WorldModelHearTest, AcceptsOnlyWellFormedMessagesOfTeammates) {
         if (i + 1 == c.sender) continue;
         EXPECT_EQ(wm->mHearInfo[i].mSender, 0) << text;
     }
-    for (const auto& obj : wm->mSeenObjects) ASSERT_TRUE(AllFinite(obj.second.mGlobalPos));
+    for (const auto& obj : wm->mSeenObjects) ASSERT_TRUE(salt::IsFinite(obj.second.mGlobalPos));
 }
 
 const std::string kGood = "D3" + std::string(18, '*');

@@ -177,13 +177,13 @@ TEST_F(WorldModelTrafficTest, FramesThroughInitFieldInfoLeaveNoNaN) {
     script->SetVariable("Soccer.GoalHeight", 0.8f);
     wm->InitFieldInfo();
     for (const std::string& frame : korvanti_test::ServerFrames()) wm->Update(frame);
-    auto finite = [](const Vector3f& v) {
-        return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-    };
-    EXPECT_TRUE(finite(wm->mBallPos) && finite(wm->mBallVel) && finite(wm->mBallAcc));
-    for (const PlayerInfo& p : wm->mPlayers) EXPECT_TRUE(finite(p.mPos) && finite(p.mVel));
+    EXPECT_TRUE(salt::IsFinite(wm->mBallPos) && salt::IsFinite(wm->mBallVel) &&
+                salt::IsFinite(wm->mBallAcc));
+    for (const PlayerInfo& p : wm->mPlayers)
+        EXPECT_TRUE(salt::IsFinite(p.mPos) && salt::IsFinite(p.mVel));
     for (const auto& obj : wm->mSeenObjects) {
-        EXPECT_TRUE(finite(obj.second.mLocalPos) && finite(obj.second.mGlobalPos)) << obj.first;
+        EXPECT_TRUE(salt::IsFinite(obj.second.mLocalPos) && salt::IsFinite(obj.second.mGlobalPos))
+            << obj.first;
     }
     for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(wm->mMyPose(i)));
     const salt::Vector2f me = wm->GetMyPos();

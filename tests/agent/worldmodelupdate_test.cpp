@@ -7,7 +7,6 @@
 #include "agent/worldmodel_testutil.h"
 #include "support/expectnear.h"
 
-using korvanti_test::AllFinite;
 using korvanti_test::ExpectNear;
 using korvanti_test::kDeg;
 using salt::Matrix;
@@ -245,8 +244,8 @@ TEST_F(WorldModelTest, ImpossibleDistancesKeepTheParticles) {
     // A landmark reported a kilometre away gives every particle a zero likelihood.
     Step("(See" + Pol("F1L", 1000, 0, 0) + ")");
     EXPECT_EQ(wm->mWeightSlow, 0);
-    for (const Vector3f& p : wm->mParticles) ASSERT_TRUE(AllFinite(p));
-    EXPECT_TRUE(AllFinite(wm->mPlayers[0].mPos));
+    for (const Vector3f& p : wm->mParticles) ASSERT_TRUE(salt::IsFinite(p));
+    EXPECT_TRUE(salt::IsFinite(wm->mPlayers[0].mPos));
 }
 
 TEST_F(WorldModelTest, FallenRobotIgnoresVisionForItsPosition) {

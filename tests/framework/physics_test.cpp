@@ -42,10 +42,6 @@ protected:
     boost::shared_ptr<SceneServer> mServer;
 };
 
-bool IsFiniteVector(const salt::Vector3f& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
 TEST_F(PhysicsTest, ASphereFallsFreelyAndComesToRestOnTheGround) {
     MakeGround(*mCore, "/usr/scene/ground");
     auto ball = MakeSphere(*mCore, "/usr/scene/ball", salt::Vector3f(0, 0, 1), 0.04f, 0.026f);
@@ -261,7 +257,7 @@ TEST_F(PhysicsTest, TheRobotStandsStillOnTheGround) {
     EXPECT_LT((end - start).Length(), 0.01f);
     // Upright: the torso's z axis still points up.
     EXPECT_GT(robot.Torso()->GetRotation().El(2, 2), 0.999f);
-    for (const auto& body : robot.Bodies()) EXPECT_TRUE(IsFiniteVector(body->GetPosition()));
+    for (const auto& body : robot.Bodies()) EXPECT_TRUE(salt::IsFinite(body->GetPosition()));
 }
 
 TEST_F(PhysicsTest, TheRobotSquatsAndRisesOnItsMotors) {
