@@ -2,6 +2,7 @@
 // and every object of its "See", has a shape that the recorded server session also holds.
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
 #include <set>
 #include <string>
 
