@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "oxygen/physics/fixedjoint.h"
@@ -12,6 +15,7 @@
 #include "oxygen/scene.h"
 #include "support/logcapture.h"
 #include "support/physicsscene.h"
+#include "zeitgeist/scriptserver.h"
 
 using namespace oxygen;
 using korvanti_test::MakeBox;
@@ -174,6 +178,80 @@ TEST_F(PhysicsTest, UnlinkingAPartFreesItsPhysics) {
     EXPECT_FALSE(joint->GetODEJoint());
     EXPECT_FALSE(geom->GetODEGeom());
     Run(0.1f);  // the world steps on without them
+}
+
+TEST_F(PhysicsTest, SetMassGivesTheTotalMassAndScalesTheInertia) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    const salt::Vector3f size(0.1f, 0.2f, 0.3f);
+    // The same box twice: made at 2.5 kg, and made at 1 kg, then set to 2.5 kg by script.
+    auto made = MakePart(*mCore, "/usr/scene/made", salt::Vector3f(0, 0, 2));
+    ASSERT_TRUE(made->SetBoxTotal(2.5f, size));
+    auto set = MakePart(*mCore, "/usr/scene/set", salt::Vector3f(1, 0, 2));
+    ASSERT_TRUE(set->SetBoxTotal(1.0f, size));
+    zeitgeist::GCValue result;
+    bool ok = false;
+    ASSERT_TRUE(mCore->GetScriptServer()->Eval("get('/usr/scene/set/body').setMass(2.5)", result));
+    EXPECT_TRUE(result.GetBool(ok) && ok);
+    EXPECT_FLOAT_EQ(set->GetMass(), 2.5f);
+
+    // Equal pushes and twists move both alike.
+    for (const auto& body : {made, set}) {
+        body->AddForce(salt::Vector3f(5, 0, 0));
+        body->AddTorque(salt::Vector3f(0.01f, 0.02f, 0.03f));
+    }
+    Run(kCycle);
+    EXPECT_GT(made->GetVelocity().x(), 0.001f);
+    EXPECT_GT(made->GetAngularVelocity().Length(), 0.01f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(set->GetVelocity()[i], made->GetVelocity()[i], 1e-6f) << i;
+        EXPECT_NEAR(set->GetAngularVelocity()[i], made->GetAngularVelocity()[i], 1e-5f) << i;
+    }
+}
+
+TEST_F(PhysicsTest, MassesNoRealPartHasAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<const char*, std::function<bool(Body&, float)> > > setters = {
+        {"SetMass", [](Body& b, float m) { return b.SetMass(m); }},
+        {"SetBoxTotal",
+         [](Body& b, float m) { return b.SetBoxTotal(m, salt::Vector3f(0.1f, 0.1f, 0.1f)); }},
+        {"SetSphereTotal", [](Body& b, float m) { return b.SetSphereTotal(m, 0.04f); }},
+        {"SetCappedCylinderTotal",
+         [](Body& b, float m) { return b.SetCappedCylinderTotal(m, 0.015f, 0.08f); }},
+    };
+    auto body = MakePart(*mCore, "/usr/scene/part", salt::Vector3f(0, 0, 1));
+    for (const auto& setter : setters) {
+        ASSERT_TRUE(setter.second(*body, 0.026f)) << setter.first;
+        for (float mass : {0.0f, -1.0f, 1e-10f, 0.5f * physics::kMinMass, nan, inf, -inf}) {
+            EXPECT_FALSE(setter.second(*body, mass)) << setter.first << " " << mass;
+            EXPECT_FLOAT_EQ(body->GetMass(), 0.026f) << setter.first << " " << mass;
+        }
+        EXPECT_TRUE(setter.second(*body, physics::kMinMass)) << setter.first;
+        EXPECT_FLOAT_EQ(body->GetMass(), physics::kMinMass) << setter.first;
+    }
+}
+
+TEST_F(PhysicsTest, ARotationThatIsNotFiniteIsIgnored) {
+    MakeGround(*mCore, "/usr/scene/ground");
+    auto body = MakeBox(*mCore, "/usr/scene/box", salt::Vector3f(0, 0, 1),
+                        salt::Vector3f(0.1f, 0.1f, 0.1f), 1.0f);
+    salt::Matrix turned;
+    turned.RotationZ(0.5f);
+    body->SetRotation(turned);
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        for (int element : {0, 6, 9}) {
+            salt::Matrix rotation = turned;
+            rotation(element) = bad;
+            body->SetRotation(rotation);
+            rotation.SetPos(salt::Vector3f(0, 0, 2));
+            body->SetWorldTransform(rotation);
+        }
+    }
+    const salt::Matrix kept = body->GetRotation();
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(kept(i), turned(i), 1e-6f) << i;
+    Run(0.5f);  // ODE steps on
+    EXPECT_TRUE(salt::IsFinite(body->GetPosition()));
 }
 
 // Counts the contacts its collider sees.

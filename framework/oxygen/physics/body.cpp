@@ -4,9 +4,27 @@
 #include <typeinfo>
 
 #include "oxygen/agentaspect.h"
+#include "oxygen/physics/physicsparams.h"
 #include "zeitgeist/logserver.h"
 
 namespace oxygen {
+
+namespace {
+
+// A mass ODE can work with: finite and no lighter than any real part.
+bool ValidMass(float mass) {
+    return mass >= physics::kMinMass && std::isfinite(mass);
+}
+
+// ODE normalises a rotation into a quaternion and aborts on NaN or infinity.
+bool IsFiniteRotation(const salt::Matrix& rot) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(rot.El(r, c))) return false;
+    return true;
+}
+
+}  // namespace
 
 boost::shared_ptr<Body> Body::GetBody(dBodyID body) {
     Body* node = body ? static_cast<Body*>(dBodyGetData(body)) : nullptr;
@@ -61,7 +79,7 @@ salt::Matrix Body::GetRotation() const {
 }
 
 void Body::SetRotation(const salt::Matrix& rot) {
-    if (!mODEBody) return;
+    if (!mODEBody || !IsFiniteRotation(rot)) return;
     dMatrix3 m;
     ConvertRotationMatrix(rot, m);
     dBodySetRotation(mODEBody, m);
@@ -133,7 +151,7 @@ bool Body::ApplyMass(const dMass& mass) {
 }
 
 bool Body::SetMass(float mass) {
-    if (!mODEBody || !(mass > 0.0f) || !std::isfinite(mass)) return false;
+    if (!mODEBody || !ValidMass(mass)) return false;
     dMass m;
     dBodyGetMass(mODEBody, &m);
     dMassAdjust(&m, mass);
@@ -141,8 +159,8 @@ bool Body::SetMass(float mass) {
 }
 
 bool Body::SetBoxTotal(float mass, const salt::Vector3f& size) {
-    if (!(mass > 0.0f) || !(size.x() > 0.0f) || !(size.y() > 0.0f) || !(size.z() > 0.0f) ||
-        !std::isfinite(mass) || !salt::IsFinite(size))
+    if (!ValidMass(mass) || !(size.x() > 0.0f) || !(size.y() > 0.0f) || !(size.z() > 0.0f) ||
+        !salt::IsFinite(size))
         return false;
     dMass m;
     dMassSetBoxTotal(&m, mass, size.x(), size.y(), size.z());
@@ -150,16 +168,15 @@ bool Body::SetBoxTotal(float mass, const salt::Vector3f& size) {
 }
 
 bool Body::SetSphereTotal(float mass, float radius) {
-    if (!(mass > 0.0f) || !(radius > 0.0f) || !std::isfinite(mass) || !std::isfinite(radius))
-        return false;
+    if (!ValidMass(mass) || !(radius > 0.0f) || !std::isfinite(radius)) return false;
     dMass m;
     dMassSetSphereTotal(&m, mass, radius);
     return ApplyMass(m);
 }
 
 bool Body::SetCappedCylinderTotal(float mass, float radius, float length) {
-    if (!(mass > 0.0f) || !(radius > 0.0f) || !(length >= 0.0f) || !std::isfinite(mass) ||
-        !std::isfinite(radius) || !std::isfinite(length))
+    if (!ValidMass(mass) || !(radius > 0.0f) || !(length >= 0.0f) || !std::isfinite(radius) ||
+        !std::isfinite(length))
         return false;
     dMass m;
     // Direction 3: the capsule's axis is the body's z axis, as the capsule collider's.

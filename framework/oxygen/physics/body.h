@@ -32,6 +32,8 @@ public:
     void SetPosition(const salt::Vector3f& pos);
     /** The rotation block (body frame to world frame); the translation is zero. */
     salt::Matrix GetRotation() const;
+    /** Takes the rotation block of rot; one holding NaN or infinity is ignored, as are
+        non-finite positions, velocities, forces and torques. */
     void SetRotation(const salt::Matrix& rot);
     salt::Vector3f GetVelocity() const;
     void SetVelocity(const salt::Vector3f& vel);
@@ -53,7 +55,9 @@ public:
     void AddTorque(const salt::Vector3f& torque);
 
     float GetMass() const;
-    /** Sets the total mass, scaling the inertia along; a mass <= 0 is refused. */
+    /** The mass setters refuse (false, nothing changed) a mass under physics::kMinMass, a
+        non-finite value and sizes that are not positive. SetMass sets the total mass, scaling
+        the inertia along. */
     bool SetMass(float mass);
     bool SetBoxTotal(float mass, const salt::Vector3f& size);
     bool SetSphereTotal(float mass, float radius);

@@ -85,6 +85,11 @@ constexpr double kContactBounceVel = 0.1;
 // 1.9 are asked).
 constexpr double kJointFudgeFactor = 0.1;
 
+// Lightest mass a body takes, kg: a tenth of a gram, far under any real part (the lightest
+// shipped ones are the 26 g ball and the 35 g elbows). Far lighter parts break the solver: a
+// robot part of 1e-7 kg makes the LCP fail, one of 1e-10 kg aborts ODE within half a second.
+constexpr float kMinMass = 1e-4f;
+
 // Auto-disable of resting bodies: on, with ODE's own thresholds, so a ball lying still costs
 // nothing; any contact with a moving body wakes it. An agent's parts never sleep (Body).
 constexpr bool kAutoDisable = true;
