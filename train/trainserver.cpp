@@ -150,19 +150,32 @@ boost::shared_ptr<oxygen::Body> TrainServer::GetBallPhysics() {
     return body;
 }
 
-void TrainServer::DropBall(const salt::Vector3f& pos) {
+bool TrainServer::AcceptFinite(const char* operation, bool finite) {
+    if (!finite) {
+        GetLog()->Error() << "(TrainServer) " << operation << " ERROR: value is not finite.\n";
+    }
+    return finite;
+}
+
+bool TrainServer::DropBall(const salt::Vector3f& pos) {
+    if (!AcceptFinite("DropBall", salt::IsFinite(pos))) return false;
     const boost::shared_ptr<oxygen::Body> body = GetBallPhysics();
-    if (!body) return;
+    if (!body) return false;
     body->SetPosition(pos);
     body->SetVelocity(salt::Vector3f(0, 0, 0));
     body->SetAngularVelocity(salt::Vector3f(0, 0, 0));
+    // A ball that lay still has been put to sleep and would hang where it was put.
+    body->Enable();
+    return true;
 }
 
-void TrainServer::SetBallVel(const salt::Vector3f& vel) {
+bool TrainServer::SetBallVel(const salt::Vector3f& vel) {
+    if (!AcceptFinite("SetBallVel", salt::IsFinite(vel))) return false;
     const boost::shared_ptr<oxygen::Body> body = GetBallPhysics();
-    if (!body) return;
+    if (!body) return false;
     body->Enable();
     body->SetVelocity(vel);
+    return true;
 }
 
 // ---------------------------------------------------------------- whole robot
@@ -187,6 +200,9 @@ bool TrainServer::GetRobotBodies(const char* operation, TBodyList& bodies) {
 }
 
 bool TrainServer::MoveAndRotateAgent(const salt::Vector3f& pos, float angleDeg) {
+    if (!AcceptFinite("MoveAndRotateAgent", salt::IsFinite(pos) && std::isfinite(angleDeg))) {
+        return false;
+    }
     const salt::Vector3f centre = GetRobotPartPos(kTorsoPart);
     TBodyList bodies;
     if (!GetRobotBodies("MoveAndRotateAgent", bodies)) {
@@ -297,8 +313,7 @@ FUNCTION(TrainServer, init) {
     if (in.GetSize() != 1 || !in.GetValue(in.begin(), name)) {
         return false;
     }
-    obj->Init(name);
-    return true;
+    return obj->Init(name);
 }
 
 FUNCTION(TrainServer, setActiveId) {
@@ -321,8 +336,8 @@ FUNCTION(TrainServer, moveAndRotateAgent) {
     if (in.GetSize() != 4 || !in.AdvanceValue(it, pos) || !in.GetValue(it, angle)) {
         return false;
     }
-    obj->MoveAndRotateAgent(pos, angle);
-    return true;
+    // Values that are not finite fail the call; a missing robot is only logged.
+    return obj->MoveAndRotateAgent(pos, angle) || (salt::IsFinite(pos) && std::isfinite(angle));
 }
 
 FUNCTION(TrainServer, dropBall) {
@@ -331,8 +346,8 @@ FUNCTION(TrainServer, dropBall) {
     if (in.GetSize() != 3 || !in.AdvanceValue(it, pos)) {
         return false;
     }
-    obj->DropBall(pos);
-    return true;
+    // A position that is not finite fails the call; a missing ball is only logged.
+    return obj->DropBall(pos) || salt::IsFinite(pos);
 }
 
 FUNCTION(TrainServer, setBallVel) {
@@ -341,8 +356,8 @@ FUNCTION(TrainServer, setBallVel) {
     if (in.GetSize() != 3 || !in.AdvanceValue(it, vel)) {
         return false;
     }
-    obj->SetBallVel(vel);
-    return true;
+    // A velocity that is not finite fails the call; a missing ball is only logged.
+    return obj->SetBallVel(vel) || salt::IsFinite(vel);
 }
 
 FUNCTION(TrainServer, saveRobotScene) {

@@ -57,14 +57,16 @@ public:
     boost::shared_ptr<oxygen::Body> GetBallBody();
     /** World position of the ball's body, m; (-1000, -1000, -1000) without one. */
     salt::Vector3f GetBallPos();
-    /** Puts the ball at pos (world, m), at rest. */
-    void DropBall(const salt::Vector3f& pos);
-    /** Wakes the ball and gives it the linear velocity vel (world, m/s). */
-    void SetBallVel(const salt::Vector3f& vel);
+    /** Puts the ball at pos (world, m), at rest and awake, so that it falls from there; false
+        (nothing changed, logged) for a position that is not finite or without a ball. */
+    bool DropBall(const salt::Vector3f& pos);
+    /** Wakes the ball and gives it the linear velocity vel (world, m/s); false (nothing
+        changed, logged) for a velocity that is not finite or without a ball. */
+    bool SetBallVel(const salt::Vector3f& vel);
 
     /** Puts the torso at pos (world, m) turned by angleDeg about the vertical, the other bodies
-        kept in place relative to it, the whole robot at rest; false (nothing moved) when the
-        robot's bodies cannot be found. */
+        kept in place relative to it, the whole robot at rest; false (nothing moved, logged) for
+        values that are not finite or when the robot's bodies cannot be found. */
     bool MoveAndRotateAgent(const salt::Vector3f& pos, float angleDeg);
     /** Saves the pose of every body of the robot; false (nothing saved) without bodies. */
     bool SaveRobotScene();
@@ -86,6 +88,8 @@ private:
     /** Every body of the active agent's robot, depth first below its agent aspect; false
         (logged with the operation's name) without aspect or bodies. */
     bool GetRobotBodies(const char* operation, TBodyList& bodies);
+    /** False, with an error line naming the operation, when the values are not finite. */
+    bool AcceptFinite(const char* operation, bool finite);
     /** The ball's body at its fixed path, or null (logged). */
     boost::shared_ptr<oxygen::Body> GetBallPhysics();
     void ResetTime();

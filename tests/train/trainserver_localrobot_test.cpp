@@ -129,6 +129,22 @@ bool EvalBool(zeitgeist::ScriptServer& script, const std::string& code) {
     return value;
 }
 
+TEST_F(TrainServerLocalRobotTest, ABallThatCameToRestFallsWhenDropped) {
+    // On the ground away from the robot, whose touch would keep it awake.
+    ASSERT_TRUE(mTrainServer->DropBall(Vector3f(2, 1, 0.04f)));
+    int steps = 0;
+    while (mBall->IsEnabled() && steps < 100) {
+        Step();
+        ++steps;
+    }
+    ASSERT_FALSE(mBall->IsEnabled()) << "the ball lying on the field never came to rest";
+
+    zeitgeist::ScriptServer& script = *mCore->GetScriptServer();
+    EXPECT_TRUE(EvalBool(script, "get('/sys/server/trainserver').dropBall(4, -1, 0.5)"));
+    for (int step = 0; step < 50; ++step) Step();
+    ExpectNear(mTrainServer->GetBallPos(), Vector3f(4, -1, 0.04f), 0.01f);
+}
+
 TEST_F(TrainServerLocalRobotTest, ScriptsPlaceTheRobotAndTheBall) {
     zeitgeist::ScriptServer& script = *mCore->GetScriptServer();
     const std::string ts = "get('/sys/server/trainserver')";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <limits>
 #include <list>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "oxygen/physics/hingejoint.h"
 #include "support/expectnear.h"
 #include "support/logcapture.h"
+#include "support/scriptcall.h"
 #include "support/testrobot.h"
 #include "train/trainserver.h"
 
@@ -94,11 +96,7 @@ protected:
     }
 
     bool CallResult(const std::string& function, const zeitgeist::ParameterList& in) {
-        zeitgeist::GCValue out;
-        bool result = false;
-        EXPECT_TRUE(Call(function, in, out));
-        EXPECT_TRUE(out.GetBool(result)) << function;
-        return result;
+        return korvanti_test::CallBool(*mServer, function, in);
     }
 
     boost::shared_ptr<TrainServer> mServer;
@@ -193,6 +191,52 @@ TEST_F(TrainServerSceneTest, WithoutBallBodyTheBallOperationsDoNothing) {
     EXPECT_TRUE(CallResult("dropBall", Args(0.0f, 0.0f, 0.0f)));
     EXPECT_TRUE(CallResult("setBallVel", Args(1.0f, 0.0f, 0.0f)));
     ExpectNear(mServer->GetBallPos(), Vector3f(-1000, -1000, -1000), kTolerance);
+}
+
+TEST_F(TrainServerSceneTest, ValuesThatAreNotFiniteFailTheCallAndChangeNothing) {
+    ExpectErrorLine("ERROR: value is not finite.");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* function;
+        zeitgeist::ParameterList args;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"dropBall", Args(nan, 0.0f, 0.5f), "(TrainServer) DropBall ERROR: value is not finite."},
+        {"dropBall", Args(0.0f, 0.0f, -inf), "(TrainServer) DropBall ERROR"},
+        {"setBallVel", Args(1.0f, nan, 0.0f), "(TrainServer) SetBallVel ERROR"},
+        {"setBallVel", Args(inf, 0.0f, 0.0f), "(TrainServer) SetBallVel ERROR"},
+        {"moveAndRotateAgent", Args(0.0f, 0.0f, 0.4f, nan),
+         "(TrainServer) MoveAndRotateAgent ERROR"},
+        {"moveAndRotateAgent", Args(0.0f, 0.0f, 0.4f, inf),
+         "(TrainServer) MoveAndRotateAgent ERROR"},
+        {"moveAndRotateAgent", Args(0.0f, nan, 0.4f, 90.0f),
+         "(TrainServer) MoveAndRotateAgent ERROR"},
+    };
+    Disturb();
+    mBall->SetVelocity(Vector3f(1, 0, 0));
+    mBall->SetAngularVelocity(Vector3f(0, 5, 0));
+    mBall->Disable();
+    for (const Case& c : cases) {
+        const auto before = Poses();
+        mErrors->Clear();
+        EXPECT_FALSE(CallResult(c.function, c.args)) << c.function;
+        mCore->GetLogServer()->Flush();
+        EXPECT_TRUE(mErrors->Contains(c.line)) << c.function;
+        const auto after = Poses();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            ExpectNear(after[i].pos, before[i].pos, 0.0f);
+            ExpectNear(after[i].vel, before[i].vel, 0.0f);
+            ExpectNear(after[i].spin, before[i].spin, 0.0f);
+            ExpectMatrixNear(after[i].rotation, before[i].rotation);
+        }
+        ExpectNear(mBall->GetPosition(), Vector3f(1, 2, 0.04f), 0.0f);
+        ExpectNear(mBall->GetVelocity(), Vector3f(1, 0, 0), 0.0f);
+        ExpectNear(mBall->GetAngularVelocity(), Vector3f(0, 5, 0), 0.0f);
+        EXPECT_FALSE(mBall->IsEnabled()) << c.function;
+    }
 }
 
 class MoveAndRotateTest : public TrainServerSceneTest,

@@ -9,6 +9,7 @@
 #include "oxygen/simcontrolnode.h"
 #include "oxygen/simulationserver.h"
 #include "support/logcapture.h"
+#include "support/scriptcall.h"
 #include "train/trainsystem.h"
 
 namespace {
@@ -61,6 +62,10 @@ protected:
         return mServer->GetClass()->Invoke(mServer.get(), function, args, out);
     }
 
+    bool CallResult(const std::string& function, const zeitgeist::ParameterList& args) {
+        return korvanti_test::CallBool(*mServer, function, args);
+    }
+
     CountingSystem& System() {
         auto system = boost::dynamic_pointer_cast<CountingSystem>(mServer->GetTrainSystem());
         EXPECT_TRUE(system);
@@ -109,15 +114,11 @@ TEST_F(TrainServerTest, EmptyNameDropsTheTrainingSystem) {
     EXPECT_EQ(mSimulation->GetTime(), 1300.0f);
 }
 
-TEST_F(TrainServerTest, UnknownClassLeavesNoTrainingSystemButTheScriptCallSucceeds) {
+TEST_F(TrainServerTest, UnknownClassLeavesNoTrainingSystemAndTheScriptCallFails) {
     ExpectErrorLine("NoSuchSystem");
     zeitgeist::ParameterList args;
     args.AddValue(std::string("NoSuchSystem"));
-    zeitgeist::GCValue out;
-    ASSERT_TRUE(Call("init", args, out));
-    bool result = false;
-    EXPECT_TRUE(out.GetBool(result));
-    EXPECT_TRUE(result);
+    EXPECT_FALSE(CallResult("init", args));
     EXPECT_FALSE(mServer->GetTrainSystem());
     EXPECT_TRUE(mErrors->Contains("(TrainServer) ERROR: unable to create NoSuchSystem"));
 }
@@ -125,7 +126,9 @@ TEST_F(TrainServerTest, UnknownClassLeavesNoTrainingSystemButTheScriptCallSuccee
 TEST_F(TrainServerTest, AFailedInitLeavesNoTrainingSystemToStep) {
     ExpectErrorLine("(TrainServer) ERROR: unable to initialize CountingSystem");
     CountingSystem::mInitResult = false;
-    EXPECT_FALSE(mServer->Init("CountingSystem"));
+    zeitgeist::ParameterList args;
+    args.AddValue(std::string("CountingSystem"));
+    EXPECT_FALSE(CallResult("init", args));
     EXPECT_FALSE(mServer->GetTrainSystem());
     auto node = boost::dynamic_pointer_cast<CountingSystem>(
         mCore->Get(SERVER_PATH + "trainserver/CountingSystem"));
@@ -165,10 +168,10 @@ TEST_F(TrainServerTest, ATrainingSystemFindsTheTrainingServer) {
 TEST_F(TrainServerTest, ScriptFunctionsCheckTheirArguments) {
     zeitgeist::GCValue out;
     zeitgeist::ParameterList none;
-    ASSERT_TRUE(Call("init", none, out));
-    bool result = true;
-    EXPECT_TRUE(out.GetBool(result));
-    EXPECT_FALSE(result);
+    EXPECT_FALSE(CallResult("init", none));
+    zeitgeist::ParameterList system;
+    system.AddValue(std::string("CountingSystem"));
+    EXPECT_TRUE(CallResult("init", system));
 
     zeitgeist::ParameterList id;
     id.AddValue(std::string("3"));
