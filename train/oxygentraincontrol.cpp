@@ -1,5 +1,7 @@
 #include "train/oxygentraincontrol.h"
 
+#include <vector>
+
 #include "oxygen/agentaspect.h"
 #include "train/oxygenbehavior.h"
 #include "zeitgeist/logserver.h"
@@ -31,9 +33,11 @@ void TrainControl::AddBehavior(const boost::shared_ptr<Behavior>& behavior) {
         return;
     }
     boost::shared_ptr<Client> client(new Client());
-    client->mId = ++mClientCount;
+    do {
+        client->mId = ++mClientCount;
+    } while (gcs->GetAgentAspect(client->mId));
     client->mBehavior = behavior;
-    gcs->AgentConnect(client->mId);
+    client->mConnected = gcs->AgentConnect(client->mId);
     mClients.insert(client);
 }
 
@@ -44,7 +48,7 @@ void TrainControl::RemoveBehavior(const boost::shared_ptr<Behavior>& behavior) {
     }
     for (auto it = mClients.begin(); it != mClients.end(); ++it) {
         if ((*it)->mBehavior == behavior) {
-            gcs->AgentDisappear((*it)->mId);
+            if ((*it)->mConnected) gcs->AgentDisappear((*it)->mId);
             mClients.erase(it);
             return;
         }
@@ -75,8 +79,11 @@ void TrainControl::StartCycle() {
 }
 
 void TrainControl::ActAgent() {
-    for (const auto& client : mClients) {
-        if (!client->mBehavior) continue;
+    // A behaviour may unlink itself or others while it thinks: walk a copy, which also keeps
+    // the clients and their behaviours alive, and skip those removed meanwhile.
+    const std::vector<boost::shared_ptr<Client> > clients(mClients.begin(), mClients.end());
+    for (const auto& client : clients) {
+        if (!client->mBehavior || mClients.count(client) == 0) continue;
         client->mBehavior->Think(client->mPerception);
         client->mCommand = client->mBehavior->GetCommand();
     }

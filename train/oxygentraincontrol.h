@@ -24,7 +24,11 @@ class TrainControl : public SimControlNode {
 public:
     /** One registered behaviour and the agent it plays. */
     struct Client {
-        int mId = -1;  // agent id at the game control server, from 1, never reused
+        // Agent id at the game control server: from 1, never reused, skipping the ids of
+        // agents connected by others (the program's own robot is agent 1).
+        int mId = -1;
+        // Whether the bridge connected the agent, and so may make it disappear.
+        bool mConnected = false;
         boost::shared_ptr<Behavior> mBehavior;
         std::string mCommand;                          // realised at the next start step
         boost::shared_ptr<PredicateList> mPerception;  // handed to the next think
@@ -39,9 +43,11 @@ public:
     void ActAgent() override;
     void EndCycle() override;
 
-    /** Registers the behaviour as a new agent; nothing without a game control server. */
+    /** Registers the behaviour as a new agent, under an id no connected agent holds; nothing
+        without a game control server. */
     void AddBehavior(const boost::shared_ptr<Behavior>& behavior);
-    /** Removes the behaviour's agent at once; nothing for an unknown behaviour. */
+    /** Removes the behaviour's client and the agent the bridge connected for it, at once;
+        nothing for an unknown behaviour. Safe while behaviours think. */
     void RemoveBehavior(const boost::shared_ptr<Behavior>& behavior);
 
     /** The client of agent id, or null. */

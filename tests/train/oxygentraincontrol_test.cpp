@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
+#include <string>
 #include <vector>
 
 #include "app/sexpparser.h"
@@ -121,6 +123,40 @@ TEST_F(BridgeTest, AgentIdsFollowRegistrationAndAreNeverReused) {
     EXPECT_EQ(mBridge->GetClientCount(), 2u);
 }
 
+TEST_F(BridgeTest, BehavioursTakeIdsNoConnectedAgentHoldsAndLeaveOtherAgentsAlone) {
+    // Agents of others: the program's own robot is agent 1.
+    ASSERT_TRUE(mGameControl->AgentConnect(1));
+    ASSERT_TRUE(mGameControl->AgentConnect(3));
+    auto first = Link("first");
+    auto second = Link("second");
+    ASSERT_TRUE(mBridge->GetClient(2) && mBridge->GetClient(4));
+    EXPECT_EQ(mBridge->GetClient(2)->mBehavior, first);
+    EXPECT_EQ(mBridge->GetClient(4)->mBehavior, second);
+    EXPECT_FALSE(mBridge->GetClient(1) || mBridge->GetClient(3));
+
+    first->Unlink();
+    second->Unlink();
+    EXPECT_EQ(mBridge->GetClientCount(), 0u);
+    EXPECT_FALSE(mGameControl->GetAgentAspect(2) || mGameControl->GetAgentAspect(4));
+    EXPECT_TRUE(mGameControl->GetAgentAspect(1) && mGameControl->GetAgentAspect(3));
+}
+
+TEST_F(BridgeTest, UnlinkingABehaviourWhoseAgentItCouldNotConnectLeavesThatIdAlone) {
+    ExpectErrorLine("(GameControlServer) ERROR: cannot create the aspect of agent 1");
+    ExpectErrorLine("(Core) ERROR: cannot install");
+    // A leaf where the scene directory belongs: no aspect can be made below it.
+    auto blocker = boost::make_shared<zeitgeist::Leaf>();
+    mCore->Install(blocker, "/usr/scene");
+    auto behavior = Link("b");
+    ASSERT_TRUE(mBridge->GetClient(1));
+    blocker->Unlink();
+    ASSERT_TRUE(mGameControl->AgentConnect(1));  // another's agent
+
+    behavior->Unlink();
+    EXPECT_FALSE(mBridge->GetClient(1));
+    EXPECT_TRUE(mGameControl->GetAgentAspect(1));
+}
+
 TEST_F(BridgeTest, RelinkingTheBridgeKeepsItsClients) {
     auto behavior = Link("b");
     auto effector = Equip(1);
@@ -189,6 +225,43 @@ TEST_F(BridgeTest, ABridgeWithoutGameControlServerRegistersNobody) {
     mSim->AddChildReference(mBridge);
     Link("b");
     EXPECT_EQ(mBridge->GetClientCount(), 0u);
+}
+
+// Notes its name in a shared log at every think, and unlinks the nodes it was given (itself
+// among them) at its first.
+class UnlinkingBehavior : public oxygen::Behavior {
+public:
+    void Init() override {}
+    void Think(boost::shared_ptr<oxygen::PredicateList>) override {
+        mThinks->push_back(GetName());
+        for (const auto& node : mUnlink) {
+            if (auto leaf = node.lock()) leaf->Unlink();
+        }
+        mUnlink.clear();
+    }
+    std::vector<std::string>* mThinks = nullptr;
+    std::vector<boost::weak_ptr<zeitgeist::Leaf> > mUnlink;
+};
+
+TEST_F(BridgeTest, BehavioursUnlinkedWhileThinkingThinkNoMore) {
+    std::vector<std::string> thinks;
+    std::vector<boost::weak_ptr<UnlinkingBehavior> > behaviors;
+    for (const char* name : {"a", "b", "c"}) {
+        auto behavior = boost::make_shared<UnlinkingBehavior>();
+        behavior->mThinks = &thinks;
+        ASSERT_TRUE(mCore->Install(behavior, std::string("/usr/behaviors/") + name));
+        behaviors.push_back(behavior);
+    }
+    // Agent 1 ("a") unlinks agent 2 ("b"), whose turn comes next, and then itself; the tree
+    // alone owns them.
+    behaviors[0].lock()->mUnlink = {behaviors[1], behaviors[0]};
+
+    for (int cycle = 0; cycle < 3; ++cycle) mSim->Cycle();  // two act steps
+    EXPECT_EQ(thinks, (std::vector<std::string>{"a", "c", "c"}));
+    EXPECT_TRUE(behaviors[0].expired() && behaviors[1].expired());
+    EXPECT_EQ(mBridge->GetClientCount(), 1u);
+    EXPECT_FALSE(mGameControl->GetAgentAspect(1) || mGameControl->GetAgentAspect(2));
+    EXPECT_TRUE(mGameControl->GetAgentAspect(3));
 }
 
 TEST_F(BridgeTest, SetCommandTakesExactlyOneText) {
