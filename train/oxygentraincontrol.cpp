@@ -55,6 +55,13 @@ void TrainControl::RemoveBehavior(const boost::shared_ptr<Behavior>& behavior) {
     }
 }
 
+boost::shared_ptr<AgentAspect> TrainControl::ClientAgent(const GameControlServer& gcs,
+                                                         const Client& client) {
+    // An agent under the id of a client whose own connect failed belongs to someone else.
+    if (!client.mConnected) return boost::shared_ptr<AgentAspect>();
+    return gcs.GetAgentAspect(client.mId);
+}
+
 boost::shared_ptr<const TrainControl::Client> TrainControl::GetClient(int id) const {
     for (const auto& client : mClients) {
         if (client->mId == id) return client;
@@ -68,7 +75,7 @@ void TrainControl::StartCycle() {
         return;
     }
     for (const auto& client : mClients) {
-        boost::shared_ptr<AgentAspect> agent = gcs->GetAgentAspect(client->mId);
+        boost::shared_ptr<AgentAspect> agent = ClientAgent(*gcs, *client);
         if (!agent) {
             GetLog()->Error() << "(TrainControl) ERROR: StartCycle agent " << client->mId
                               << " not found" << std::endl;
@@ -100,7 +107,7 @@ void TrainControl::EndCycle() {
         return;
     }
     for (const auto& client : mClients) {
-        boost::shared_ptr<AgentAspect> agent = gcs->GetAgentAspect(client->mId);
+        boost::shared_ptr<AgentAspect> agent = ClientAgent(*gcs, *client);
         if (!agent) {
             GetLog()->Error() << "(TrainControl) ERROR: agent " << client->mId << " not found"
                               << std::endl;

@@ -55,6 +55,10 @@ public:
     size_t GetClientCount() const { return mClients.size(); }
 
 private:
+    /** The agent the bridge connected for the client, or null. */
+    static boost::shared_ptr<AgentAspect> ClientAgent(const GameControlServer& gcs,
+                                                      const Client& client);
+
     // Clients are served by ascending agent id, so a run's order of thinking and logging is
     // the same every time.
     struct ById {

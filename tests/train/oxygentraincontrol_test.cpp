@@ -141,9 +141,11 @@ TEST_F(BridgeTest, BehavioursTakeIdsNoConnectedAgentHoldsAndLeaveOtherAgentsAlon
     EXPECT_TRUE(mGameControl->GetAgentAspect(1) && mGameControl->GetAgentAspect(3));
 }
 
-TEST_F(BridgeTest, UnlinkingABehaviourWhoseAgentItCouldNotConnectLeavesThatIdAlone) {
+TEST_F(BridgeTest, ABehaviourWhoseAgentItCouldNotConnectLeavesThatIdToItsOwner) {
     ExpectErrorLine("(GameControlServer) ERROR: cannot create the aspect of agent 1");
     ExpectErrorLine("(Core) ERROR: cannot install");
+    ExpectErrorLine("(TrainControl) ERROR: StartCycle agent 1 not found");
+    ExpectErrorLine("(TrainControl) ERROR: agent 1 not found");
     // A leaf where the scene directory belongs: no aspect can be made below it.
     auto blocker = boost::make_shared<zeitgeist::Leaf>();
     mCore->Install(blocker, "/usr/scene");
@@ -151,6 +153,13 @@ TEST_F(BridgeTest, UnlinkingABehaviourWhoseAgentItCouldNotConnectLeavesThatIdAlo
     ASSERT_TRUE(mBridge->GetClient(1));
     blocker->Unlink();
     ASSERT_TRUE(mGameControl->AgentConnect(1));  // another's agent
+    auto effector = Equip(1);
+    ASSERT_TRUE(effector);
+
+    // The behaviour neither drives nor perceives the other's agent.
+    for (int cycle = 0; cycle < 4; ++cycle) mSim->Cycle();
+    EXPECT_TRUE(effector->mCycles.empty());
+    EXPECT_EQ(behavior->mSeen, (std::vector<float>{-1.0f, -1.0f, -1.0f}));
 
     behavior->Unlink();
     EXPECT_FALSE(mBridge->GetClient(1));
