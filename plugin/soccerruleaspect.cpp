@@ -87,7 +87,6 @@ void SoccerRuleAspect::UpdateCached() {
 }
 
 void SoccerRuleAspect::Update(float deltaTime) {
-    (void)deltaTime;
     boost::shared_ptr<GameStateAspect> gameState = mGameState.get();
     if (!gameState || mBallState.expired() || !mBallBody) return;
 
@@ -117,7 +116,7 @@ void SoccerRuleAspect::Update(float deltaTime) {
             HandleKickOff(TI_RIGHT);
             break;
         case PM_PLAY_ON:
-            HandlePlayOn();
+            HandlePlayOn(deltaTime);
             break;
         case PM_KICK_IN_LEFT:
             HandleKickIn(TI_LEFT);

@@ -41,7 +41,8 @@ protected:
     // Rules, one per play mode (team: the side that takes the kick).
     void HandleBeforeKickOff();
     void HandleKickOff(TTeamIndex team);
-    void HandlePlayOn();
+    /** Play on; deltaTime is the step just simulated. */
+    void HandlePlayOn(float deltaTime);
     void HandleKickIn(TTeamIndex team);
     void HandleCornerKick(TTeamIndex team);
     void HandleGoalKick(TTeamIndex team);
@@ -50,8 +51,9 @@ protected:
     void HandleGameOver();
     /** Scores a ball in a goal; true when it did. */
     bool CheckGoalScored();
-    /** Follows a ball that left the field with the set piece. */
-    void CheckBallOut();
+    /** Follows a ball that left the field with the set piece; deltaTime is the step just
+        simulated. */
+    void CheckBallOut(float deltaTime);
 
     /** Puts the ball at rest at the position. */
     void MoveBall(const salt::Vector3f& pos);
@@ -107,6 +109,9 @@ private:
     bool BallPlayedSinceModeChange() const;
     /** True when a restart has waited longer than the drop-ball time (0: never drop). */
     bool DropBallDue(const GameStateAspect& gameState) const;
+    /** True when the ball, over a goal line between the posts, may still become a goal: it is
+        not yet wholly over the line, or got there within the step of deltaTime just simulated. */
+    bool BallMayBeAGoal(const salt::Vector3f& ball, float deltaTime) const;
     /** pos moved to the field-side corner of the penalty area it lies in. */
     salt::Vector3f OutOfPenaltyArea(salt::Vector3f pos) const;
     /** The next uniform draw over [lo, hi) of the process-wide random engine. */

@@ -62,9 +62,9 @@ void SoccerRuleAspect::HandleKickOff(TTeamIndex team) {
     if (BallPlayedSinceModeChange()) gameState->SetPlayMode(PM_PLAY_ON);
 }
 
-void SoccerRuleAspect::HandlePlayOn() {
+void SoccerRuleAspect::HandlePlayOn(float deltaTime) {
     if (CheckGoalScored()) return;
-    CheckBallOut();
+    CheckBallOut(deltaTime);
 }
 
 bool SoccerRuleAspect::CheckGoalScored() {
@@ -81,7 +81,17 @@ bool SoccerRuleAspect::CheckGoalScored() {
     return true;
 }
 
-void SoccerRuleAspect::CheckBallOut() {
+bool SoccerRuleAspect::BallMayBeAGoal(const salt::Vector3f& ball, float deltaTime) const {
+    if (!(std::fabs(ball.y()) < mGoalWidth / 2)) return false;
+    // The goal volumes start where the ball is wholly over the line; the collision pass sees
+    // the positions before each physics step, so a ball that got there in the step's last
+    // physics step meets them only in the next step.
+    const float whollyOver = mFieldLength / 2 + mBallRadius;
+    const float before = ball.x() - mBallBody->GetVelocity().x() * deltaTime;
+    return std::fabs(ball.x()) < whollyOver || std::fabs(before) < whollyOver;
+}
+
+void SoccerRuleAspect::CheckBallOut(float deltaTime) {
     boost::shared_ptr<BallStateAspect> ballState = mBallState.get();
     if (ballState->GetBallOnField()) {
         mFreeKickPos = ballState->GetLastValidBallPosition();
@@ -99,6 +109,8 @@ void SoccerRuleAspect::CheckBallOut() {
     boost::shared_ptr<GameStateAspect> gameState = mGameState.get();
 
     if (std::fabs(ball.x()) >= halfLength) {
+        // A ball on the line between the posts is in play, as in the league.
+        if (BallMayBeAGoal(ball, deltaTime)) return;
         const float cornerY = ball.y() > 0 ? halfWidth - kCornerInset : -halfWidth + kCornerInset;
         const bool leftGoalLine = ball.x() < 0;
         if (toucher == TI_LEFT) {

@@ -11,6 +11,7 @@
 #include "plugin/ball.h"
 #include "plugin/ballstateaspect.h"
 #include "plugin/gamestateaspect.h"
+#include "plugin/soccerbase.h"
 #include "plugin/soccerruleaspect.h"
 #include "salt/random.h"
 #include "soccerfixture.h"
@@ -91,6 +92,65 @@ TEST_F(RefereeTest, GoalScoresPausesAndTheConcedingSideKicksOff) {
     EXPECT_NEAR(mGameState->GetTime() - scoredAt, 3.0f, 0.03f);
     ExpectNear(mBallBody->GetPosition(), salt::Vector3f(0, 0, 0.04f), 0.01f);
 }
+
+// A ball at or moving towards the right goal line; the left goal's case is its mirror image.
+struct GoalCase {
+    const char* name;
+    float x, y, velX;  // velX 0: at rest
+    bool goal;
+};
+
+void PrintTo(const GoalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefereeGoalTest : public RefereeTest,
+                        public ::testing::WithParamInterface<std::tuple<GoalCase, TTeamIndex> > {};
+
+TEST_P(RefereeGoalTest, OnlyABallWhollyOverTheLineBetweenThePostsIsAGoal) {
+    const GoalCase& c = std::get<0>(GetParam());
+    const TTeamIndex goal = std::get<1>(GetParam());
+    const float side = goal == TI_RIGHT ? 1.0f : -1.0f;
+    // The attackers touch the ball last: a ball they put out would be a goal kick.
+    const int attacker = goal == TI_RIGHT ? 1 : 2;
+    StartPlayOn();
+    Kick(attacker, salt::Vector3f(side * c.x, c.y, 0.04f), salt::Vector3f(side * c.velX, 0, 0));
+    const bool left = StepUntilModeLeaves(PM_PLAY_ON, 200);
+    if (!c.goal) {
+        EXPECT_FALSE(left) << SoccerBase::PlayModeName(mGameState->GetPlayMode());
+        EXPECT_EQ(mGameState->GetScore(TI_LEFT) + mGameState->GetScore(TI_RIGHT), 0);
+        return;
+    }
+    ASSERT_TRUE(left);
+    const TTeamIndex scorer = SoccerBase::OpponentTeam(goal);
+    EXPECT_EQ(mGameState->GetPlayMode(), scorer == TI_LEFT ? PM_GOAL_LEFT : PM_GOAL_RIGHT);
+    EXPECT_EQ(mGameState->GetScore(scorer), 1);
+    EXPECT_EQ(mGameState->GetScore(goal), 0);
+    // Scored when wholly over the line, not before.
+    EXPECT_GE(std::fabs(mBallBody->GetPosition().x()), 15.04f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothGoals, RefereeGoalTest,
+    ::testing::Combine(
+        ::testing::Values(GoalCase{"RestShortOfTheLine", 14.93f, 0.3f, 0, false},
+                          GoalCase{"RestTouchingTheLine", 14.96f, 0.3f, 0, false},
+                          GoalCase{"RestOnTheLine", 15.0f, -0.3f, 0, false},
+                          GoalCase{"RestAlmostOver", 15.03f, 0.3f, 0, false},
+                          GoalCase{"RestWhollyOver", 15.06f, 0.3f, 0, true},
+                          GoalCase{"SlowRollIn", 14.7f, 0.3f, 0.5f, true},
+                          // A hard shot (pushed to 16.8 m/s, it rolls on at 12 m/s, 6 cm per
+                          // physics step) from four points one physics step's travel apart: the
+                          // ball gets wholly over the line in each of the four steps of a cycle.
+                          GoalCase{"HardShot0", 12.0f, -0.5f, 16.8f, true},
+                          GoalCase{"HardShot1", 12.06f, -0.5f, 16.8f, true},
+                          GoalCase{"HardShot2", 12.12f, -0.5f, 16.8f, true},
+                          GoalCase{"HardShot3", 12.18f, -0.5f, 16.8f, true}),
+        ::testing::Values(TI_LEFT, TI_RIGHT)),
+    [](const ::testing::TestParamInfo<std::tuple<GoalCase, TTeamIndex> >& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == TI_LEFT ? "Left" : "Right");
+    });
 
 struct GoalLineCase {
     int kicker;  // 1 left, 2 right
