@@ -48,21 +48,21 @@ void GameStateAspect::Update(float deltaTime) {
 void GameStateAspect::SetPlayMode(TPlayMode mode) {
     if (mode == mPlayMode) return;
     GetLog()->Normal() << "(GameStateAspect) playmode changed to " << SoccerBase::PlayModeName(mode)
-                       << " at t=" << mTime << "\n";
+                       << " at t=" << GetTime() << "\n";
     mPlayMode = mode;
-    mBeforeKickOffTime = 0.0f;
-    mGameOverTime = 0.0f;
+    mBeforeKickOffTime = 0.0;
+    mGameOverTime = 0.0;
     mLastModeChange = mTime;
 }
 
 float GameStateAspect::GetModeTime() const {
     switch (mPlayMode) {
         case PM_BEFORE_KICK_OFF:
-            return mBeforeKickOffTime;
+            return static_cast<float>(mBeforeKickOffTime);
         case PM_GAME_OVER:
-            return mGameOverTime;
+            return static_cast<float>(mGameOverTime);
         default:
-            return mTime - mLastModeChange;
+            return static_cast<float>(mTime - mLastModeChange);
     }
 }
 

@@ -28,8 +28,8 @@ public:
     /** Changes the mode (logged) and restarts the time in it; the current mode changes nothing.
      */
     void SetPlayMode(TPlayMode mode);
-    float GetTime() const { return mTime; }
-    float GetLastModeChange() const { return mLastModeChange; }
+    float GetTime() const { return static_cast<float>(mTime); }
+    float GetLastModeChange() const { return static_cast<float>(mLastModeChange); }
     /** Seconds in the current play mode. */
     float GetModeTime() const;
 
@@ -70,13 +70,15 @@ private:
     float ReadFieldWidth();
 
     TPlayMode mPlayMode = PM_BEFORE_KICK_OFF;
+    // The times are summed in double, as the simulation server sums its own: float sums of
+    // 0.02 s steps drift by a tenth of a second in 500 s and end halves cycles late.
     // Game time of the last play-mode change, s.
-    float mLastModeChange = 0.0f;
+    double mLastModeChange = 0.0;
     // Game time, s; runs outside BeforeKickOff and GameOver.
-    float mTime = 0.0f;
+    double mTime = 0.0;
     // Time in BeforeKickOff, in GameOver, s (each since entered).
-    float mBeforeKickOffTime = 0.0f;
-    float mGameOverTime = 0.0f;
+    double mBeforeKickOffTime = 0.0;
+    double mGameOverTime = 0.0;
     int mGameHalf = 1;
     // Side of the kick-off that started the first half; written by KickOff, TI_NONE before it.
     TTeamIndex mFirstHalfKickOff = TI_NONE;

@@ -125,6 +125,28 @@ TEST_F(GameStateAspectTest, GameTimeRunsOnlyOutsideBeforeKickOffAndGameOver) {
     EXPECT_FLOAT_EQ(mGameState->GetModeTime(), 9.0f);
 }
 
+TEST_F(GameStateAspectTest, TimesStayOnTheCycleGridOverLongGames) {
+    // 25000 steps of 0.02 s are 500 s; summed in float they come to 499.88.
+    const auto run500s = [this] {
+        for (int i = 0; i < 25000; ++i) mGameState->Update(0.02f);
+    };
+    run500s();
+    EXPECT_EQ(mGameState->GetModeTime(), 500.0f);
+    EXPECT_EQ(mGameState->GetTime(), 0.0f);
+    mGameState->SetPlayMode(PM_PLAY_ON);
+    run500s();
+    EXPECT_EQ(mGameState->GetTime(), 500.0f);
+    EXPECT_EQ(mGameState->GetModeTime(), 500.0f);
+    mGameState->SetPlayMode(PM_KICK_IN_LEFT);
+    EXPECT_EQ(mGameState->GetLastModeChange(), 500.0f);
+    run500s();
+    EXPECT_EQ(mGameState->GetTime(), 1000.0f);
+    EXPECT_EQ(mGameState->GetModeTime(), 500.0f);
+    mGameState->SetPlayMode(PM_GAME_OVER);
+    run500s();
+    EXPECT_EQ(mGameState->GetModeTime(), 500.0f);
+}
+
 TEST_F(GameStateAspectTest, KickOffWithoutSideDrawsItFromTheSharedEngine) {
     // u <= 0.5 gives the left side; every draw advances the process-wide engine.
     for (unsigned seed = 0; seed < 8; ++seed) {

@@ -217,18 +217,14 @@ TEST_F(RefereeTest, HalfTimeRestartsWithTheOtherSidesKickOffAndGameOverEndsTheRu
     ASSERT_TRUE(StepUntilModeLeaves(firstKickOff));
     EXPECT_EQ(mGameState->GetPlayMode(), PM_BEFORE_KICK_OFF);
     EXPECT_EQ(mGameState->GetGameHalf(), 2);
-    // The game time is a float sum of 0.02 s steps: the half ends on the first step at 2 s or
-    // later.
-    EXPECT_GE(mGameState->GetTime(), 2.0f);
-    EXPECT_LT(mGameState->GetTime(), 2.03f);
+    EXPECT_EQ(mGameState->GetTime(), 2.0f);
     ASSERT_TRUE(StepUntilModeLeaves(PM_BEFORE_KICK_OFF));
     const TPlayMode secondKickOff = mGameState->GetPlayMode();
     EXPECT_EQ(secondKickOff,
               firstKickOff == PM_KICK_OFF_LEFT ? PM_KICK_OFF_RIGHT : PM_KICK_OFF_LEFT);
     ASSERT_TRUE(StepUntilModeLeaves(secondKickOff));
     EXPECT_EQ(mGameState->GetPlayMode(), PM_GAME_OVER);
-    EXPECT_GE(mGameState->GetTime(), 4.0f);
-    EXPECT_LT(mGameState->GetTime(), 4.03f);
+    EXPECT_EQ(mGameState->GetTime(), 4.0f);
 
     Step(9 * 50 - 1);
     EXPECT_FALSE(mGameState->mFinished);

@@ -136,6 +136,24 @@ TEST_F(RefereeDispatchTest, SecondHalfEndsAtTwiceTheHalfTimeOrFirstWithSingleHal
     EXPECT_GE(mGameState->GetTime(), 0.2f);
 }
 
+TEST_F(RefereeDispatchTest, HalvesOfTheLeagueEndOnTheirExactStep) {
+    // 300 s halves are 15000 steps of 0.02 s; a float sum of the steps ends each a few late.
+    ASSERT_FLOAT_EQ(mReferee->mHalfTime, 300.0f);
+    mGameState->SetPlayMode(PM_PLAY_ON);
+    int steps = 0;
+    for (; mGameState->GetGameHalf() == 1 && steps < 16000; ++steps) mGameControl->Update(0.02f);
+    EXPECT_EQ(steps, 15000);
+    EXPECT_EQ(mGameState->GetTime(), 300.0f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_BEFORE_KICK_OFF);
+    mGameState->KickOff(TI_RIGHT);
+    steps = 0;
+    for (; mGameState->GetPlayMode() != PM_GAME_OVER && steps < 16000; ++steps) {
+        mGameControl->Update(0.02f);
+    }
+    EXPECT_EQ(steps, 15000);
+    EXPECT_EQ(mGameState->GetTime(), 600.0f);
+}
+
 TEST_F(RefereeDispatchTest, SingleHalfEndsTheGameAtHalfTime) {
     SetSoccerVar("SingleHalfTime", true);
     SetSoccerVar("RuleHalfTime", 0.1f);
