@@ -79,18 +79,50 @@ TEST_F(RefereeTest, UnplayedKickInEndsInADropBallInsideTheField) {
     EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
 }
 
-TEST_F(RefereeTest, GoalScoresPausesAndTheConcedingSideKicksOff) {
+class RefereeGoalKickOffTest : public RefereeTest,
+                               public ::testing::WithParamInterface<TTeamIndex> {};
+
+TEST_P(RefereeGoalKickOffTest, GoalScoresPausesAndTheConcedingSideKicksOffUntilItPlays) {
+    const TTeamIndex goal = GetParam();
+    const TTeamIndex scorer = SoccerBase::OpponentTeam(goal);
+    const float side = goal == TI_RIGHT ? 1.0f : -1.0f;
     StartPlayOn();
-    Kick(2, salt::Vector3f(-13, 0.3f, 0.04f), salt::Vector3f(-3, 0, 0));
+    Kick(scorer == TI_LEFT ? 1 : 2, salt::Vector3f(side * 13, 0.3f, 0.04f),
+         salt::Vector3f(side * 3, 0, 0));
     ASSERT_TRUE(StepUntilModeLeaves(PM_PLAY_ON));
-    EXPECT_EQ(mGameState->GetPlayMode(), PM_GOAL_RIGHT);
-    EXPECT_EQ(mGameState->GetScore(TI_RIGHT), 1);
-    EXPECT_EQ(mGameState->GetScore(TI_LEFT), 0);
+    const TPlayMode scored = scorer == TI_LEFT ? PM_GOAL_LEFT : PM_GOAL_RIGHT;
+    EXPECT_EQ(mGameState->GetPlayMode(), scored);
+    EXPECT_EQ(mGameState->GetScore(scorer), 1);
+    EXPECT_EQ(mGameState->GetScore(goal), 0);
     const float scoredAt = mGameState->GetTime();
-    ASSERT_TRUE(StepUntilModeLeaves(PM_GOAL_RIGHT));
-    EXPECT_EQ(mGameState->GetPlayMode(), PM_KICK_OFF_LEFT);
+    ASSERT_TRUE(StepUntilModeLeaves(scored));
+    const TPlayMode kickOff = goal == TI_LEFT ? PM_KICK_OFF_LEFT : PM_KICK_OFF_RIGHT;
+    EXPECT_EQ(mGameState->GetPlayMode(), kickOff);
     EXPECT_NEAR(mGameState->GetTime() - scoredAt, 3.0f, 0.03f);
     ExpectNear(mBallBody->GetPosition(), salt::Vector3f(0, 0, 0.04f), 0.01f);
+    // The kick-off lasts until the ball is played, then play goes on.
+    Step(50);
+    EXPECT_EQ(mGameState->GetPlayMode(), kickOff);
+    Kick(goal == TI_LEFT ? 1 : 2, salt::Vector3f(0, 0, 0.04f), salt::Vector3f(-side, 0, 0));
+    Step();
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothGoals, RefereeGoalKickOffTest, ::testing::Values(TI_LEFT, TI_RIGHT),
+                         [](const ::testing::TestParamInfo<TTeamIndex>& info) {
+                             return std::string(info.param == TI_LEFT ? "Left" : "Right");
+                         });
+
+TEST_F(RefereeTest, BallAtRestJustOverTheSideLineIsOut) {
+    StartPlayOn();
+    mReferee->MoveBall(salt::Vector3f(3, 9.9f, 0.04f));
+    Step();
+    ASSERT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+    // Half a metre over the 20 m field's side line, well within its half length.
+    Kick(2, salt::Vector3f(3, 10.5f, 0.04f), salt::Vector3f(0, 0, 0));
+    Step();
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_KICK_IN_LEFT);
+    ExpectNear(mReferee->mFreeKickPos, salt::Vector3f(3, 10, 0.04f), kTolerance);
 }
 
 // A ball at or moving towards the right goal line; the left goal's case is its mirror image.

@@ -18,7 +18,10 @@
 #include "plugin/gamestateaspect.h"
 #include "plugin/soccerbase.h"
 #include "soccerfixture.h"
+#include "support/expectnear.h"
 #include "testreferee.h"
+#include "zeitgeist/gcvalue.h"
+#include "zeitgeist/scriptserver.h"
 
 namespace korvanti_test {
 namespace {
@@ -86,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Spots, DropBallTest,
 TEST_F(PlacingTest, DropBallClearsBothTeamsAroundTheSpot) {
     AddAgent(1, TI_LEFT, salt::Vector3f(1, 0.5f, 0.1f));
     AddAgent(2, TI_RIGHT, salt::Vector3f(-1, 0.5f, 0.1f));
+    AddAgent(3, TI_LEFT, salt::Vector3f(-2, 2, 0.1f));  // 2.7 m away: outside the radius
     Sync();
     mReferee->DropBall(salt::Vector3f(0, 0, 0.04f));
     // Radius 2: each side goes back towards its own goal by 2.2 to 4.2 m.
@@ -94,6 +98,7 @@ TEST_F(PlacingTest, DropBallClearsBothTeamsAroundTheSpot) {
     EXPECT_GE(AgentPos(2).x(), 2.2f);
     EXPECT_LT(AgentPos(2).x(), 4.2f);
     EXPECT_NEAR(AgentPos(1).y(), 0.5f, 1e-5f);
+    ExpectNear(AgentPos(3), salt::Vector3f(-2, 2, 0.1f), 1e-5f);
 }
 
 TEST_F(PlacingTest, ClearingBehindTheOwnGoalLineMovesAlongYInstead) {
@@ -172,9 +177,11 @@ TEST_F(PlacingTest, KickOffSideMayStayInTheCentreCircleOnly) {
     AddAgent(2, TI_LEFT, salt::Vector3f(9.5f, 3, 0.1f));  // in the right half, outside it
     AddAgent(3, TI_RIGHT, salt::Vector3f(4, 0, 0.1f));    // opponent in the circle
     AddAgent(4, TI_RIGHT, salt::Vector3f(-6, 8, 0.1f));   // opponent in the left half
+    AddAgent(5, TI_LEFT, salt::Vector3f(5, 2, 0.1f));     // in the circle, 5.5 m from its centre
     Sync();
     mReferee->ClearForKickOff(TI_LEFT);
     EXPECT_NEAR(AgentPos(1).x(), 0.5f, 1e-5f);
+    EXPECT_NEAR(AgentPos(5).x(), 5.0f, 1e-5f);
     EXPECT_LT(AgentPos(2).x(), -2.2f);
     // Opponents go back by the move distance from the centre, not to the circle's edge.
     EXPECT_GE(AgentPos(3).x(), 2.2f);
@@ -301,6 +308,70 @@ TEST_F(RuleTimingTest, FreeKickSpotLeavesThePenaltyAreaAndTheBallIsHeldThere) {
     // Unlike a kick-in, a free kick puts the ball back also in the step that starts play on.
     EXPECT_EQ(mBallBody->GetPosition(), salt::Vector3f(-7.2f, -3, 0.04f));
 }
+
+TEST_F(RuleTimingTest, WithoutAutomaticKickOffTheGameWaitsForTheScriptsKickOff) {
+    AddAgent(1, TI_LEFT, salt::Vector3f(-5, 0, 0.1f));
+    for (int i = 0; i < 50 * 10; ++i) mGameControl->Update(0.02f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_BEFORE_KICK_OFF);
+    zeitgeist::GCValue result;
+    ASSERT_TRUE(mCore->GetScriptServer()->Eval(
+        "get('/sys/server/gamecontrol/GameStateAspect').kickOff()", result));
+    bool done = false;
+    EXPECT_TRUE(result.GetBool(done) && done);
+    const TPlayMode mode = mGameState->GetPlayMode();
+    EXPECT_TRUE(mode == PM_KICK_OFF_LEFT || mode == PM_KICK_OFF_RIGHT) << mode;
+}
+
+struct SetPieceCase {
+    TPlayMode mode;
+    salt::Vector3f spot;
+    TTeamIndex kicker;
+    // Places of the left agent 1 and the right agent 2, near the spot.
+    salt::Vector3f left, right;
+};
+
+void PrintTo(const SetPieceCase& c, std::ostream* os) {
+    *os << SoccerBase::PlayModeName(c.mode);
+}
+
+class SetPieceClearingTest : public RuleTimingTest,
+                             public ::testing::WithParamInterface<SetPieceCase> {};
+
+TEST_P(SetPieceClearingTest, OpponentsAreClearedAndTheKickingSideStays) {
+    ExpectErrorLine("no agent collided yet");
+    const SetPieceCase& c = GetParam();
+    AddAgent(1, TI_LEFT, c.left);
+    AddAgent(2, TI_RIGHT, c.right);
+    Sync();
+    mGameState->SetPlayMode(PM_PLAY_ON);
+    mReferee->mFreeKickPos = c.spot;
+    mGameState->SetPlayMode(c.mode);
+    for (int i = 0; i < 55; ++i) mGameControl->Update(0.02f);
+    const int kicker = c.kicker == TI_LEFT ? 1 : 2;
+    const salt::Vector3f kickerStart = c.kicker == TI_LEFT ? c.left : c.right;
+    ExpectNear(AgentPos(kicker), kickerStart, 1e-5f);
+    // The opponent stands at least the move distance (2.2 m) from the spot.
+    const salt::Vector3f opponent = AgentPos(3 - kicker);
+    EXPECT_GE(std::hypot(opponent.x() - c.spot.x(), opponent.y() - c.spot.y()), 2.2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SetPieceClearingTest,
+    ::testing::Values(
+        SetPieceCase{
+            PM_KICK_IN_LEFT, {2, 10, 0.04f}, TI_LEFT, {2.5f, 9.5f, 0.1f}, {1.5f, 9.5f, 0.1f}},
+        SetPieceCase{PM_CORNER_KICK_RIGHT,
+                     {-14.95f, 9.95f, 0.04f},
+                     TI_RIGHT,
+                     {-14.5f, 9.2f, 0.1f},
+                     {-14.5f, 9.5f, 0.1f}},
+        SetPieceCase{
+            PM_FREE_KICK_LEFT, {5, -3, 0.04f}, TI_LEFT, {5.5f, -3, 0.1f}, {4.5f, -3, 0.1f}},
+        SetPieceCase{
+            PM_GOAL_KICK_RIGHT, {14, 0, 0.04f}, TI_RIGHT, {14, 1, 0.1f}, {14.5f, -1, 0.1f}}),
+    [](const ::testing::TestParamInfo<SetPieceCase>& info) {
+        return SoccerBase::PlayModeName(info.param.mode);
+    });
 
 TEST_F(RuleTimingTest, WithoutDropBallTimeAnUnplayedKickOffWaitsForTheHalf) {
     mReferee->mDropBallTime = 0.0f;
