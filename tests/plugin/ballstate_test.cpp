@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "oxygen/agentaspect.h"
 #include "oxygen/gamecontrolserver.h"
@@ -14,6 +15,7 @@
 #include "plugin/ballstateaspect.h"
 #include "plugin/gamestateaspect.h"
 #include "soccerfixture.h"
+#include "zeitgeist/node.h"
 
 namespace korvanti_test {
 namespace {
@@ -147,6 +149,30 @@ TEST_F(BallStateTest, MissingRecordersAreLoggedAndTheAspectStaysIdle) {
     mBallBody->SetPosition(salt::Vector3f(3, 3, 0.04f));
     Step();
     EXPECT_FALSE(idle->GetBallOnField());
+}
+
+}  // namespace
+}  // namespace korvanti_test
+
+namespace korvanti_test {
+namespace {
+
+TEST(BallStateOutsideACore, LinksWithErrorLinesAndStaysIdle) {
+    // A node linked below a parent of no core has no core either: no scene, no recorders.
+    boost::shared_ptr<zeitgeist::Node> parent(new zeitgeist::Node("gamecontrol"));
+    boost::shared_ptr<BallStateAspect> aspect(new BallStateAspect());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(parent->AddChildReference(aspect));
+    EXPECT_FALSE(aspect->GetRightGoalRecorder());
+    aspect->Update(0.02f);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("(SoccerControlAspect) found no active scene node\n"), std::string::npos);
+    EXPECT_NE(errors.find("(SoccerControlAspect) found no ball collision recorder\n"),
+              std::string::npos);
+    EXPECT_NE(
+        errors.find("(SoccerControlAspect) found no right goal collision recorder in path: \n"),
+        std::string::npos);
+    EXPECT_FALSE(aspect->GetBallOnField());
 }
 
 }  // namespace
