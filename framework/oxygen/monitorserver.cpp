@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "net/frame.h"
@@ -30,6 +31,22 @@ const std::size_t kMaxPendingBytes = 1 << 20;
 // chatty monitor cannot hold up the loop.
 const std::size_t kDiscardChunk = 4096;
 const int kMaxDiscardReads = 16;
+
+// Floats become the shortest text that reads back to the same float before the parser sees
+// them: its perception form has two decimals, which would turn a ball mass of 0.026 into 0.03
+// and every parameter below 0.005 into 0.00.
+void ExactFloatsAsText(zeitgeist::ParameterList& list) {
+    for (std::size_t i = 0; i < list.GetSize(); ++i) {
+        zeitgeist::Value& value = list[i];
+        if (const float* f = value.As<float>()) {
+            char text[32];
+            const std::to_chars_result r = std::to_chars(text, text + sizeof(text), *f);
+            value = zeitgeist::Value(std::string(text, r.ptr));
+        } else if (zeitgeist::ParameterList* nested = value.AsList()) {
+            ExactFloatsAsText(*nested);
+        }
+    }
+}
 
 }  // namespace
 
@@ -154,6 +171,7 @@ bool MonitorServer::Render(Collect collect) {
         MonitorItem* item = dynamic_cast<MonitorItem*>(child.get());
         if (item) (item->*collect)(*mPredicates);
     }
+    for (Predicate& predicate : *mPredicates) ExactFloatsAsText(predicate.parameter);
     const std::string text = parser->Generate(mPredicates);
     // An empty message is not sent, as on the agent link.
     if (text.empty()) return false;

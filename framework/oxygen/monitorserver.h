@@ -27,12 +27,13 @@ class MonitorItem;
  * The monitor server ("/sys/server/monitor"): serves league monitors over TCP on 127.0.0.1 once
  * a script starts listening (debug mode only; nothing listens otherwise). Its MonitorItem
  * children say what monitors are told; the game control server's parser renders their
- * predicates as text, and each message goes out framed like the agent link (4-byte big-endian
- * length, then the text). A monitor gets the items' initial predicates once, when the first
- * update after its connection accepts it, then the per-update predicates after every simulation
- * cycle. Every socket is non-blocking and each monitor's queue is bounded, so a slow, silent or
- * vanished monitor is dropped rather than ever holding up the simulation; what monitors send is
- * read and discarded.
+ * predicates as text, each float as set (the shortest text that reads back to the same float,
+ * not the perceptions' two decimals), and each message goes out framed like the agent link
+ * (4-byte big-endian length, then the text). A monitor gets the items' initial predicates once,
+ * when the first update after its connection accepts it, then the per-update predicates after
+ * every simulation cycle. Every socket is non-blocking and each monitor's queue is bounded, so a
+ * slow, silent or vanished monitor is dropped rather than ever holding up the simulation; what
+ * monitors send is read and discarded.
  */
 class MonitorServer : public zeitgeist::Node {
 public:

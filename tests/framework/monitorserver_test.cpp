@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/tcpsocket.h"
 #include "oxygen/gamecontrolserver.h"
@@ -27,22 +29,46 @@ const std::chrono::milliseconds kWait(5000);
 // How long to watch for a message that must not come.
 const std::chrono::milliseconds kQuiet(100);
 
-// Renders each predicate as "(name)", one after the other.
-class NameParser : public BaseParser {
+// Renders each predicate as "(name values)" as the agent's perception renderer does: texts as
+// they are, floats with two decimals, nested lists in parentheses.
+class TwoDecimalParser : public BaseParser {
 public:
     boost::shared_ptr<PredicateList> Parse(const std::string&) override {
         return boost::shared_ptr<PredicateList>(new PredicateList());
     }
     std::string Generate(boost::shared_ptr<PredicateList> input) override {
         std::string out;
-        for (const Predicate& p : *input) out += "(" + p.name + ")";
+        for (const Predicate& p : *input) {
+            const std::string values = Values(p.parameter);
+            out += "(" + p.name + (values.empty() ? "" : " " + values) + ")";
+        }
+        return out;
+    }
+
+private:
+    // The values separated by blanks.
+    static std::string Values(const zeitgeist::ParameterList& list) {
+        std::string out;
+        for (const zeitgeist::Value& value : list) {
+            if (!out.empty()) out += ' ';
+            if (const std::string* text = value.As<std::string>()) {
+                out += *text;
+            } else if (const float* f = value.As<float>()) {
+                char number[64];
+                std::snprintf(number, sizeof(number), "%.2f", *f);
+                out += number;
+            } else if (const zeitgeist::ParameterList* nested =
+                           value.As<zeitgeist::ParameterList>()) {
+                out += "(" + Values(*nested) + ")";
+            }
+        }
         return out;
     }
 };
 
-DECLARE_CLASS(NameParser)
+DECLARE_CLASS(TwoDecimalParser)
 
-void CLASS(NameParser)::DefineClass() {
+void CLASS(TwoDecimalParser)::DefineClass() {
     AddBaseClass("oxygen/BaseParser");
 }
 
@@ -51,7 +77,10 @@ void CLASS(NameParser)::DefineClass() {
 class CountingItem : public MonitorItem {
 public:
     void GetInitialPredicates(PredicateList& predicates) override {
-        predicates.AddPredicate().name = "init" + std::to_string(++initialCalls);
+        Predicate& init = predicates.AddPredicate();
+        init.name = "init" + std::to_string(++initialCalls);
+        for (float value : initialValues) init.parameter.AddValue(value);
+        if (!initialValues.empty()) init.parameter.AddList().AddValue(initialValues.front());
     }
     void GetPredicates(PredicateList& predicates) override {
         predicates.AddPredicate().name = "cycle" + std::to_string(++updateCalls);
@@ -60,6 +89,8 @@ public:
 
     int initialCalls = 0;
     int updateCalls = 0;
+    // Floats of the initial predicate, then the first of them once more in a nested list.
+    std::vector<float> initialValues;
     std::size_t payloadBytes = 0;
 };
 
@@ -107,7 +138,7 @@ protected:
         CoreFixture::SetUp();
         Oxygen classes(mCore);
         for (zeitgeist::Class* cls : std::initializer_list<zeitgeist::Class*>{
-                 new CLASS(NameParser), new CLASS(CountingItem)})
+                 new CLASS(TwoDecimalParser), new CLASS(CountingItem)})
             mCore->RegisterClassObject(boost::shared_ptr<zeitgeist::Class>(cls), "test/");
         mSim = boost::dynamic_pointer_cast<SimulationServer>(
             mCore->CreateNode("oxygen/SimulationServer", "/sys/server/simulation"));
@@ -116,7 +147,7 @@ protected:
         mMonitor = boost::dynamic_pointer_cast<MonitorServer>(
             mCore->CreateNode("oxygen/MonitorServer", "/sys/server/monitor"));
         ASSERT_TRUE(mSim && mGcs && mMonitor);
-        ASSERT_TRUE(mGcs->InitParser("test/NameParser"));
+        ASSERT_TRUE(mGcs->InitParser("test/TwoDecimalParser"));
         ASSERT_TRUE(mMonitor->RegisterMonitorItem("test/CountingItem"));
         mItem = boost::dynamic_pointer_cast<CountingItem>(
             mCore->Get("/sys/server/monitor/CountingItem"));
@@ -163,6 +194,15 @@ TEST_F(MonitorServerTest, AMonitorGetsTheInitialMessageThenOneMessageAfterEveryC
     EXPECT_EQ(client.Read(), "(cycle3)");
     EXPECT_EQ(client.Read(), "(cycle4)");
     EXPECT_EQ(client.Read(kQuiet), std::nullopt);
+}
+
+// Parameters such as a ball mass of 0.026 kg must not reach a monitor rounded to two decimals.
+TEST_F(MonitorServerTest, FloatsReachAMonitorAsSetNotInThePerceptionsForm) {
+    mItem->initialValues = {0.026f, 0.004f, 1e-7f, 0.1f, 1.0f, -0.0f, 12345.678f, 3.4028235e38f};
+    MonitorClient client(Listen());
+    Cycles(1);
+    EXPECT_EQ(client.Read(), "(init1 0.026 0.004 1e-07 0.1 1 -0 12345.678 3.4028235e+38 (0.026))");
+    EXPECT_EQ(client.Read(), "(cycle1)");
 }
 
 TEST_F(MonitorServerTest, ASecondMonitorGetsItsOwnInitialMessageAndTheSameUpdates) {
@@ -313,9 +353,9 @@ TEST_F(MonitorServerTest, APortInUseOrASecondStartIsAnError) {
 }
 
 TEST_F(MonitorServerTest, OnlyMonitorItemsCanBeRegistered) {
-    ExpectErrorLine("(MonitorServer) ERROR: cannot create monitor item 'test/NameParser'");
+    ExpectErrorLine("(MonitorServer) ERROR: cannot create monitor item 'test/TwoDecimalParser'");
     ExpectErrorLine("(MonitorServer) ERROR: cannot create monitor item 'oxygen/MonitorItem'");
-    EXPECT_FALSE(mMonitor->RegisterMonitorItem("test/NameParser"));
+    EXPECT_FALSE(mMonitor->RegisterMonitorItem("test/TwoDecimalParser"));
     // The base is abstract.
     EXPECT_FALSE(mMonitor->RegisterMonitorItem("oxygen/MonitorItem"));
     EXPECT_TRUE(mCore->GetClass("oxygen/MonitorServer"));

@@ -125,7 +125,9 @@ TEST_F(GameStateItemTest, WithoutGameStateOnlyTheInitialPredicatesAreSent) {
     EXPECT_EQ(list.GetSize(), 0u);
 }
 
-TEST_F(GameStateItemTest, MonitorOnTheLinkGetsParametersThenTheState) {
+TEST_F(GameStateItemTest, MonitorOnTheLinkGetsParametersAsSetThenTheState) {
+    SetSoccerVar("BallMass", 0.026f);
+    SetSoccerVar("AgentRadius", 0.0035f);
     ASSERT_TRUE(mGameControl->InitParser("SexpParser"));
     ASSERT_TRUE(mMonitor->StartListening(0));
     rcss::net::TCPSocket client;
@@ -135,9 +137,11 @@ TEST_F(GameStateItemTest, MonitorOnTheLinkGetsParametersThenTheState) {
     const std::optional<std::string> initial = ReadFrameFrom(client.GetFD(), wait);
     const std::optional<std::string> first = ReadFrameFrom(client.GetFD(), wait);
     ASSERT_TRUE(initial && first);
-    EXPECT_EQ(initial->find("(FieldLength 1.00)(FieldWidth 2.00)"), 0u);
+    EXPECT_EQ(initial->find("(FieldLength 1)(FieldWidth 2)"), 0u);
+    EXPECT_NE(initial->find("(AgentRadius 0.0035)"), std::string::npos) << *initial;
+    EXPECT_NE(initial->find("(BallMass 0.026)"), std::string::npos) << *initial;
     EXPECT_NE(initial->find("(play_modes BeforeKickOff KickOff_Left"), std::string::npos);
-    EXPECT_EQ(*first, "(time 0.00)(half 1)(score_left 0)(score_right 0)(play_mode 0)");
+    EXPECT_EQ(*first, "(time 0)(half 1)(score_left 0)(score_right 0)(play_mode 0)");
 }
 
 }  // namespace

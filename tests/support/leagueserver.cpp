@@ -10,8 +10,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "net/frame.h"
-
 namespace korvanti_test {
 
 namespace {
@@ -57,10 +55,13 @@ bool ReadExact(int fd, char* data, std::size_t len,
 
 }  // namespace
 
+// The length word is written and read here byte by byte, not through the links' own framing
+// code, so that a byte-order fault there cannot cancel out in a round trip through a test.
 std::string Frame(const std::string& text) {
-    std::string out;
-    rcss::net::AppendFrame(out, text);
-    return out;
+    const auto n = static_cast<std::uint32_t>(text.size());
+    std::string out{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
+                    static_cast<char>(n >> 8), static_cast<char>(n)};
+    return out + text;
 }
 
 LeagueServer::LeagueServer() {
@@ -109,11 +110,12 @@ std::optional<std::string> LeagueServer::ReadFrame(Duration timeout) {
 
 std::optional<std::string> ReadFrameFrom(int fd, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    char word[rcss::net::kLengthWordSize];
-    if (!ReadExact(fd, word, sizeof(word), deadline)) {
+    unsigned char word[4];
+    if (!ReadExact(fd, reinterpret_cast<char*>(word), sizeof(word), deadline)) {
         return std::nullopt;
     }
-    const std::uint32_t n = rcss::net::ReadLengthWord(word);
+    const std::uint32_t n = std::uint32_t{word[0]} << 24 | std::uint32_t{word[1]} << 16 |
+                            std::uint32_t{word[2]} << 8 | std::uint32_t{word[3]};
     if (n > (1u << 24)) {
         return std::nullopt;
     }
