@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <boost/make_shared.hpp>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "app/sexpparser.h"
@@ -58,20 +60,28 @@ protected:
         return SexpParser().Generate(list);
     }
 
-    // The three "pol" values of the first object seen.
-    std::vector<float> FirstPolar(VisionPerceptor& eye) {
+    // The three "pol" values of every object seen, one object after the other.
+    std::vector<float> Polars(VisionPerceptor& eye) {
         auto list = boost::make_shared<oxygen::PredicateList>();
         eye.Percept(list);
         std::vector<float> v;
-        const zeitgeist::ParameterList* object =
-            list->begin()->parameter.GetList(list->begin()->parameter.begin());
-        zeitgeist::ParameterList::TIterator it;
-        const zeitgeist::ParameterList* pol = oxygen::Predicate::FindParameter(*object, "pol", it);
-        for (int i = 0; i < 3; ++i) {
-            float x = NAN;
-            pol->GetValue(it + i, x);
-            v.push_back(x);
+        const zeitgeist::ParameterList& objects = list->begin()->parameter;
+        for (auto object = objects.begin(); object != objects.end(); ++object) {
+            zeitgeist::ParameterList::TIterator it;
+            const zeitgeist::ParameterList* pol =
+                oxygen::Predicate::FindParameter(*objects.GetList(object), "pol", it);
+            for (int i = 0; i < 3; ++i) {
+                float x = NAN;
+                pol->GetValue(it + i, x);
+                v.push_back(x);
+            }
         }
+        return v;
+    }
+    // The three "pol" values of the first object seen.
+    std::vector<float> FirstPolar(VisionPerceptor& eye) {
+        std::vector<float> v = Polars(eye);
+        v.resize(3);
         return v;
     }
 
@@ -176,6 +186,34 @@ TEST_F(VisionPerceptorTest, RandomNoiseOnDistanceAndAnglesIsThreeIndependentErro
         double sum = 0;
         for (double x : *sample) sum += x * x;
         EXPECT_NEAR(std::sqrt(sum / sample->size()), 1.0, 0.2);
+    }
+}
+
+// The robot's own setting (nao.rsg): axes of the head, calibration and random noise on, with the
+// sigmas of distance, vertical and horizontal angle and the calibration range all different, so
+// that any two of them mixed up changes what is seen.
+TEST_F(VisionPerceptorTest, TheRobotsSettingSeesWithItsOwnNoiseOnEachValue) {
+    salt::Matrix pose = salt::Matrix::RotZ(static_cast<float>(M_PI / 6));
+    pose.SetPos(Vector3f(0, 0, 0.5f));
+    head->SetLocalTransform(pose);
+    Place("F1L", Vector3f(3, 1, 0.5f));
+    Place("B", Vector3f(-1, 2, 0.1f));
+    auto eye = Make<VisionPerceptor>("VisionPerceptor", kEye);
+    zeitgeist::ParameterList in;
+    for (const char* value : {"0.0965", "0.1480", "0.1225", "0.005"}) in.AddText(value);
+    zeitgeist::GCValue out;
+    ASSERT_TRUE(eye->GetClass()->Invoke(eye.get(), "setNoiseParams", in, out));
+    eye->SetStaticSenseAxis(false);
+
+    // Without noise: the flag at 3.1623 m, -101.57 deg (the head looks along 120 deg), 0 deg;
+    // the ball at 2.2716 m, -3.43 deg, -10.14 deg. The noise goes on from one look to the next.
+    const std::vector<std::vector<float>> expected = {
+        {3.16040492f, -101.479782f, 0.0337531567f, 2.26953745f, -3.29142213f, -9.97835541f},
+        {3.16088247f, -101.73735f, 0.081552133f, 2.26792026f, -3.48518324f, -10.1247683f}};
+    for (const std::vector<float>& look : expected) {
+        const std::vector<float> seen = Polars(*eye);
+        ASSERT_EQ(seen.size(), look.size());
+        for (size_t i = 0; i < look.size(); ++i) EXPECT_NEAR(seen[i], look[i], 1e-4) << i;
     }
 }
 
