@@ -53,11 +53,14 @@ VisionPerceptor::VisionPerceptor() {
 
 bool VisionPerceptor::SetNoiseParams(float distanceSigma, float phiSigma, float thetaSigma,
                                      float calibrationRange) {
-    // The normal and uniform generators are undefined for negative spreads.
-    if (!(distanceSigma >= 0) || !(phiSigma >= 0) || !(thetaSigma >= 0) ||
-        !(calibrationRange >= 0)) {
-        GetLog()->Error() << "(VisionPerceptor) ERROR: noise parameters must not be negative\n";
-        return false;
+    // The normal and uniform generators are undefined for negative spreads, and an infinite
+    // one would make every later distance and angle infinite or not a number.
+    for (const float spread : {distanceSigma, phiSigma, thetaSigma, calibrationRange}) {
+        if (!(spread >= 0) || !std::isfinite(spread)) {
+            GetLog()->Error()
+                << "(VisionPerceptor) ERROR: noise parameters must be finite, not negative\n";
+            return false;
+        }
     }
     mDistanceSigma = distanceSigma;
     mPhiSigma = phiSigma;

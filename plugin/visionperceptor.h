@@ -27,8 +27,8 @@ class VisionPerceptor : public oxygen::Perceptor {
 public:
     VisionPerceptor();
 
-    /** New noise generators and a new calibration offset; sigmas and range must not be
-        negative (false, nothing changed). */
+    /** New noise generators and a new calibration offset; sigmas and range must be finite and
+        not negative (else false, logged, nothing changed). */
     bool SetNoiseParams(float distanceSigma, float phiSigma, float thetaSigma,
                         float calibrationRange);
     void SetAddNoise(bool addNoise) { mAddNoise = addNoise; }

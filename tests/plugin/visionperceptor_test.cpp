@@ -292,7 +292,7 @@ TEST_F(VisionPerceptorTest, WithoutAgentStateItSeesNothing) {
 }
 
 TEST_F(VisionPerceptorTest, ScriptFunctionsCheckTheirArguments) {
-    ExpectErrorLine("(VisionPerceptor) ERROR: noise parameters must not be negative");
+    ExpectErrorLine("(VisionPerceptor) ERROR: noise parameters must be finite, not negative");
     auto eye = Make<VisionPerceptor>("VisionPerceptor", kEye);
     auto call = [&](const std::string& name, std::initializer_list<zeitgeist::Value> args) {
         zeitgeist::ParameterList in;
@@ -315,5 +315,36 @@ TEST_F(VisionPerceptorTest, ScriptFunctionsCheckTheirArguments) {
     EXPECT_TRUE(call("setStaticSenseAxis", {true}));
     EXPECT_EQ(See(*eye), "(See (mypos 0.00 0.00 0.50))");
 }
+
+// Spreads the noise generators cannot use: each is refused alone, and the eye sees as before.
+class VisionRefusedNoiseTest : public VisionPerceptorTest,
+                               public ::testing::WithParamInterface<std::array<float, 4>> {};
+
+TEST_P(VisionRefusedNoiseTest, ChangesNothing) {
+    ExpectErrorLine("(VisionPerceptor) ERROR: noise parameters must be finite, not negative");
+    Place("F1L", Vector3f(3, 1, 0.5f));
+    auto eye = MakeEye(true);
+    ASSERT_TRUE(eye->SetNoiseParams(1, 2, 3, 0.05f));
+    const Vector3f calibration = eye->GetCalibration();
+    const std::string before = See(*eye);
+    eye->SetUseRandomNoise(false);
+    const std::string fixedNoise = See(*eye);
+
+    const std::array<float, 4>& p = GetParam();
+    EXPECT_FALSE(eye->SetNoiseParams(p[0], p[1], p[2], p[3]));
+    EXPECT_EQ(eye->GetCalibration(), calibration);
+    EXPECT_EQ(See(*eye), fixedNoise);
+    // The random generators were not made again: they go on from where they were.
+    eye->SetUseRandomNoise(true);
+    EXPECT_NE(See(*eye), before);
+}
+
+const float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Spreads, VisionRefusedNoiseTest,
+    ::testing::Values(std::array<float, 4>{-1, 0, 0, 0}, std::array<float, 4>{0, NAN, 0, 0},
+                      std::array<float, 4>{kInf, 0, 0, 0}, std::array<float, 4>{0, kInf, 0, 0},
+                      std::array<float, 4>{0, 0, kInf, 0}, std::array<float, 4>{0, 0, 0, kInf}));
 
 }  // namespace
