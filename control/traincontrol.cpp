@@ -30,6 +30,11 @@ int gControlNodeCount = 0;
 const salt::Vector3f kDebugStartPos(-5.0f, 0.0f, 0.0f);
 const float kDebugStartTurnRad = static_cast<float>(-M_PI / 2);
 
+// The longest think time accepted, ms: a second of processor time before each send of a 20 ms
+// cycle already leaves the agent fifty cycles behind; anything longer (up to infinity) is a
+// mistake that would only stall the agent.
+const float kMaxThinkingTimeMs = 1000.0f;
+
 }  // namespace
 
 TrainControl::TrainControl()
@@ -64,8 +69,22 @@ void TrainControl::OnLink() {
         boost::dynamic_pointer_cast<TrainServer>(GetCore()->Get(SERVER_PATH + "trainserver"));
     RequireDecisionPartner(mTrainServer != nullptr, "control/traincontrol", "mTrainServer");
 
-    if (auto script = GetScript()) {
-        script->GetVariable("Agent.ThinkingTime", mThinkingTime);
+    ReadThinkingTime();
+}
+
+void TrainControl::ReadThinkingTime() {
+    auto script = GetScript();
+    float thinkingTime = mThinkingTime;
+    if (!script || !script->GetVariable("Agent.ThinkingTime", thinkingTime)) {
+        return;
+    }
+    // Written so that not-a-number fails too.
+    if (thinkingTime >= 0.0f && thinkingTime <= kMaxThinkingTimeMs) {
+        mThinkingTime = thinkingTime;
+    } else {
+        GetLog()->Error() << "(TrainControl) ERROR: Agent.ThinkingTime " << thinkingTime
+                          << " is not between 0 and " << kMaxThinkingTimeMs << " ms; keeping "
+                          << mThinkingTime << "\n";
     }
 }
 
@@ -142,9 +161,11 @@ void TrainControl::StopRun() {
 
 void TrainControl::WaitThinkingTime() const {
     // Busy wait on the process clock: the agent's think time is measured in processor time.
+    // Ctrl-C cuts it short, as the run ends after this cycle anyway.
     while (static_cast<double>(mThinkingTime) >
-           static_cast<double>(static_cast<std::int64_t>(std::clock()) - mLastSendTime) /
-               CLOCKS_PER_SEC * 1000.0) {
+               static_cast<double>(static_cast<std::int64_t>(std::clock()) - mLastSendTime) /
+                   CLOCKS_PER_SEC * 1000.0 &&
+           !oxygen::SimulationServer::Interrupted()) {
     }
 }
 

@@ -42,9 +42,13 @@ public:
     void EndCycle() override;
 
     int GetPlayerId() const { return mPlayerId; }
+    /** Least process time between two sends, milliseconds. */
+    float GetThinkingTime() const { return mThinkingTime; }
 
 private:
     bool IsDebugMode() const;
+    /** Takes "Agent.ThinkingTime" when the wait can use it; logs and keeps the value else. */
+    void ReadThinkingTime();
     void WaitThinkingTime() const;
     void StopRun();
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <thread>
 
 #include "agent/worldmodel.h"
 #include "app/agentsetup.h"
@@ -16,6 +20,7 @@
 #include "oxygen/perceptor.h"
 #include "oxygen/simulationserver.h"
 #include "support/clocknodes.h"
+#include "support/signals.h"
 #include "support/korvantiprocess.h"
 #include "support/leagueserver.h"
 #include "support/logcapture.h"
@@ -203,6 +208,73 @@ TEST_F(TrainControlTest, ScriptFunctionsGiveTheNodeTimeAndPlayerId) {
     ASSERT_TRUE(cls->Invoke(mControl.get(), "getTime", ignored, out));
     EXPECT_TRUE(out.GetFloat(time));
     EXPECT_FLOAT_EQ(time, 0.02f);
+}
+
+struct ThinkingTimeCase {
+    const char* name;
+    float value;
+    // The think time the node goes on with, ms.
+    float taken;
+};
+
+void PrintTo(const ThinkingTimeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrainControlThinkingTimeTest : public TrainControlTest,
+                                     public testing::WithParamInterface<ThinkingTimeCase> {};
+
+// A think time the wait cannot use would keep the agent from ever sending again.
+TEST_P(TrainControlThinkingTimeTest, IsTakenOnlyWhenTheWaitCanUseIt) {
+    const ThinkingTimeCase& c = GetParam();
+    const bool refused = !(c.value == c.taken);
+    if (refused) ExpectErrorLine("(TrainControl) ERROR: Agent.ThinkingTime ");
+    mCore->GetScriptServer()->SetVariable("Agent.ThinkingTime", c.value);
+    Link();
+    EXPECT_EQ(mControl->GetThinkingTime(), c.taken);
+    mCore->GetLogServer()->Flush();
+    EXPECT_EQ(mErrors->Contains("is not between 0 and 1000 ms; keeping 0"), refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TrainControlThinkingTimeTest,
+    testing::Values(ThinkingTimeCase{"Zero", 0.0f, 0.0f}, ThinkingTimeCase{"Cycle", 20.0f, 20.0f},
+                    ThinkingTimeCase{"Longest", 1000.0f, 1000.0f},
+                    ThinkingTimeCase{"BeyondASecond", 1000.5f, 0.0f},
+                    ThinkingTimeCase{"NearTheFloatRange", 3e38f, 0.0f},
+                    ThinkingTimeCase{"Infinite", std::numeric_limits<float>::infinity(), 0.0f},
+                    ThinkingTimeCase{"NotANumber", NAN, 0.0f},
+                    ThinkingTimeCase{"Negative", -1.0f, 0.0f}),
+    [](const testing::TestParamInfo<ThinkingTimeCase>& info) { return info.param.name; });
+
+TEST_F(TrainControlTest, CtrlCEndsTheThinkingTimeWait) {
+    ExpectErrorLine("scene");
+    mCore->GetScriptServer()->SetVariable("Agent.ThinkingTime", 1000.0f);
+    Link();
+    testing::internal::CaptureStderr();
+    mControl->InitSimulation();
+    ASSERT_TRUE(mServer.Accept(2000ms));
+    EXPECT_EQ(mServer.ReadFrame(2000ms).value_or(""), "(scene rsg/agent/nao/nao.rsg)");
+    ASSERT_TRUE(mServer.SendFrame("(time (now 1.00))"));
+
+    korvanti_test::CtrlC ctrlC;
+    const pthread_t waiter = pthread_self();
+    std::thread presser([waiter] {
+        std::this_thread::sleep_for(50ms);
+        korvanti_test::CtrlC::Press(waiter);
+    });
+    const std::clock_t start = std::clock();
+    mSim->Cycle();
+    const double waitedMs = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    presser.join();
+    // The command of the cycle still goes out, and the run ends.
+    EXPECT_EQ(mServer.ReadFrame(2000ms).value_or(""),
+              std::string("(init (unum 0)(teamname Korvanti))") + (kSendSynMarker ? "(syn)" : ""));
+    EXPECT_TRUE(mSim->WantsToQuit());
+    // Far short of the second of processor time the wait would otherwise take.
+    EXPECT_LT(waitedMs, 500.0);
+    mControl->DoneSimulation();
+    testing::internal::GetCapturedStderr();
 }
 
 using TrainControlDeathTest = TrainControlTest;
