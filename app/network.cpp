@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "net/frame.h"
 #include "oxygen/simulationserver.h"
@@ -16,6 +17,10 @@ namespace {
 
 constexpr char kDefaultHost[] = "127.0.0.1";
 constexpr int kMaxPort = 65535;
+
+// How long after Ctrl-C the rest of a frame already begun may take to arrive: a server that goes
+// on sending has its frame read whole, one that stopped mid-frame does not hold up the end.
+constexpr std::chrono::milliseconds kInterruptGrace(1000);
 
 }  // namespace
 
@@ -55,12 +60,14 @@ void Network::Close() {
 }
 
 bool Network::SelectInput() {
-    return WaitReadable(false);
+    std::optional<Clock::time_point> unused;
+    return WaitReadable(Interrupt::kIgnore, unused) == Wait::kReadable;
 }
 
-bool Network::WaitReadable(bool stopOnInterrupt) {
+Network::Wait Network::WaitReadable(Interrupt interrupt,
+                                    std::optional<Clock::time_point>& giveUpAt) {
     if (!mSocket.IsOpen()) {
-        return false;
+        return Wait::kFailed;
     }
     pollfd p{mSocket.GetFD(), POLLIN, 0};
     // SIGINT stays blocked except inside the wait itself, so a Ctrl-C between the check of the
@@ -70,16 +77,29 @@ bool Network::WaitReadable(bool stopOnInterrupt) {
     sigaddset(&intOnly, SIGINT);
     sigset_t waitMask;
     pthread_sigmask(SIG_BLOCK, &intOnly, &waitMask);
-    bool readable = false;
+    Wait result = Wait::kFailed;
     for (;;) {
-        // A Ctrl-C ends the wait only while nothing has arrived: bytes there begin a frame.
-        if (stopOnInterrupt && oxygen::SimulationServer::Interrupted()) {
-            readable = poll(&p, 1, 0) > 0;
-            break;
+        timespec left{};
+        const timespec* limit = nullptr;
+        if (interrupt != Interrupt::kIgnore && oxygen::SimulationServer::Interrupted()) {
+            const Clock::time_point now = Clock::now();
+            if (interrupt == Interrupt::kGrace && !giveUpAt) {
+                giveUpAt = now + kInterruptGrace;
+            }
+            if (interrupt == Interrupt::kStop || now >= *giveUpAt) {
+                // Bytes already there are still taken: they begin or continue a frame.
+                result = poll(&p, 1, 0) > 0 ? Wait::kReadable : Wait::kInterrupted;
+                break;
+            }
+            const auto ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(*giveUpAt - now).count();
+            left.tv_sec = static_cast<time_t>(ns / 1000000000);
+            left.tv_nsec = static_cast<long>(ns % 1000000000);
+            limit = &left;
         }
-        const int rc = ppoll(&p, 1, nullptr, &waitMask);
+        const int rc = ppoll(&p, 1, limit, &waitMask);
         if (rc > 0) {
-            readable = true;
+            result = Wait::kReadable;
             break;
         }
         // Other signals must not leave a frame half read: keep waiting.
@@ -88,7 +108,7 @@ bool Network::WaitReadable(bool stopOnInterrupt) {
         }
     }
     pthread_sigmask(SIG_SETMASK, &waitMask, nullptr);
-    return readable;
+    return result;
 }
 
 bool Network::PutMessage(const std::string& text) {
@@ -116,14 +136,18 @@ bool Network::ReportReadError(long result) {
 
 bool Network::GetMessage(std::string& text) {
     char* const buffer = mReceiveBuffer.data();
+    // Set when Ctrl-C is first seen while a frame has begun: its rest must arrive before then.
+    std::optional<Clock::time_point> giveUpAt;
 
     std::size_t have = 0;
     while (have < kLengthSize) {
-        // Ctrl-C ends the wait for a frame that has not begun to arrive; a begun one is read to
-        // its end.
-        if (!WaitReadable(have == 0) && have == 0 && oxygen::SimulationServer::Interrupted()) {
+        // Ctrl-C ends the wait for a frame that has not begun to arrive at once; a begun one
+        // gets the grace period.
+        if (WaitReadable(have == 0 ? Interrupt::kStop : Interrupt::kGrace, giveUpAt) ==
+            Wait::kInterrupted) {
             return false;
         }
+        // Any other failure of the wait shows in the receive, which reports it.
         const long n = mSocket.Recv(buffer + have, kLengthSize - have);
         if (n <= 0) {
             return ReportReadError(n);
@@ -140,7 +164,7 @@ bool Network::GetMessage(std::string& text) {
     char* const body = buffer + kLengthSize;
     std::size_t got = 0;
     while (got < length) {
-        if (!SelectInput()) {
+        if (WaitReadable(Interrupt::kGrace, giveUpAt) != Wait::kReadable) {
             return false;
         }
         const long n = mSocket.Recv(body + got, length - got);

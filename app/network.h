@@ -2,6 +2,8 @@
 #define KORVANTI_APP_NETWORK_H
 
 #include <array>
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "net/tcpsocket.h"
@@ -35,7 +37,9 @@ public:
 
     /** Sends one frame holding text; an empty text sends nothing and succeeds. */
     bool PutMessage(const std::string& text);
-    /** Receives one frame into text; text is untouched on failure. */
+    /** Receives one frame into text; text is untouched on failure. Ctrl-C (the run's interrupt
+        flag) ends it with false: at once while no byte of the frame is there, else when the
+        rest of the frame has not come within a grace period of about a second. */
     bool GetMessage(std::string& text);
 
     void SetHost(const std::string& host) { mHost = host; }
@@ -44,9 +48,22 @@ public:
     int GetPort() const { return mPort; }
 
 private:
-    /** SelectInput; with stopOnInterrupt a Ctrl-C (the run's interrupt flag) also ends the wait,
-        with false unless input has arrived. */
-    bool WaitReadable(bool stopOnInterrupt);
+    using Clock = std::chrono::steady_clock;
+    /** What Ctrl-C (the run's interrupt flag) does to a wait for input. */
+    enum class Interrupt {
+        /** Nothing: the wait goes on. */
+        kIgnore,
+        /** Ends the wait unless input is there already (no frame has begun). */
+        kStop,
+        /** Ends the wait once the grace period after the first sight of Ctrl-C is over and no
+            input has come (a frame has begun and its rest is due). */
+        kGrace
+    };
+    enum class Wait { kReadable, kFailed, kInterrupted };
+
+    /** Waits until the socket can be read, as Ctrl-C allows; with kGrace, giveUpAt holds the
+        end of the grace period, set when Ctrl-C is first seen. */
+    Wait WaitReadable(Interrupt interrupt, std::optional<Clock::time_point>& giveUpAt);
     bool ReportReadError(long result);
 
     rcss::net::TCPSocket mSocket;

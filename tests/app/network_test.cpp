@@ -5,10 +5,13 @@
 #include <signal.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include "support/leagueserver.h"
+#include "support/signals.h"
 
 using korvanti_test::Frame;
 using korvanti_test::kUnresolvableHost;
@@ -17,27 +20,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A handler that does nothing, so that a signal interrupts a blocked call without ending the
+// process.
 extern "C" void IgnoreSignal(int) {}
-
-// Catches SIGUSR1 with a handler that does nothing (so it interrupts a blocked call without
-// ending the process) until the scope ends.
-class InterruptingSignal {
-public:
-    InterruptingSignal() {
-        struct sigaction action {};
-        action.sa_handler = IgnoreSignal;
-        sigemptyset(&action.sa_mask);
-        mInstalled = sigaction(SIGUSR1, &action, &mPrevious) == 0;
-    }
-    ~InterruptingSignal() {
-        if (mInstalled) sigaction(SIGUSR1, &mPrevious, nullptr);
-    }
-    bool Installed() const { return mInstalled; }
-
-private:
-    struct sigaction mPrevious {};
-    bool mInstalled = false;
-};
 
 class NetworkTest : public ::testing::Test {
 protected:
@@ -203,7 +188,7 @@ TEST_F(NetworkTest, SecondConnectFailsAtBind) {
 // A signal that interrupts a send blocked on a full link makes it return what it wrote so far.
 TEST_F(NetworkTest, AnInterruptedSendGoesOnWhereItStopped) {
     ConnectAgent();
-    InterruptingSignal usr1;
+    korvanti_test::ScopedSignalHandler usr1(SIGUSR1, IgnoreSignal);
     ASSERT_TRUE(usr1.Installed());
 
     std::string text(8 << 20, '\0');
@@ -222,33 +207,73 @@ TEST_F(NetworkTest, AnInterruptedSendGoesOnWhereItStopped) {
     EXPECT_TRUE(*received == text);
 }
 
-// The first delivery ends inside the length word or inside the text.
+// The first delivery ends inside the length word or inside the text; then another signal
+// (SIGUSR1) or Ctrl-C comes, and the rest follows promptly.
 class InterruptedReadTest : public NetworkTest,
-                            public ::testing::WithParamInterface<std::size_t> {};
+                            public ::testing::WithParamInterface<std::tuple<std::size_t, bool>> {};
 
 TEST_P(InterruptedReadTest, SignalWhileWaitingKeepsTheStreamInStep) {
+    const auto [split, ctrlC] = GetParam();
     ConnectAgent();
-    InterruptingSignal usr1;
-    ASSERT_TRUE(usr1.Installed());
+    korvanti_test::ScopedSignalHandler usr1(SIGUSR1, IgnoreSignal);
+    korvanti_test::CtrlC interrupt;
+    ASSERT_TRUE(usr1.Installed() && interrupt.Installed());
 
     const std::string frame = Frame("(time (now 2.00))") + Frame("(next)");
     const pthread_t reader = pthread_self();
-    std::thread sender([&] {
-        server.SendRaw(frame.substr(0, GetParam()));
+    std::thread sender([&, split = split, ctrlC = ctrlC] {
+        server.SendRaw(frame.substr(0, split));
         std::this_thread::sleep_for(50ms);
-        pthread_kill(reader, SIGUSR1);
+        pthread_kill(reader, ctrlC ? SIGINT : SIGUSR1);
         std::this_thread::sleep_for(50ms);
-        server.SendRaw(frame.substr(GetParam()));
+        server.SendRaw(frame.substr(split));
     });
     std::string text;
     EXPECT_TRUE(net.GetMessage(text));
     sender.join();
     EXPECT_EQ(text, "(time (now 2.00))");
+    // After Ctrl-C too: bytes already there begin a frame, which is read whole.
     EXPECT_TRUE(net.GetMessage(text));
     EXPECT_EQ(text, "(next)");
 }
 
-INSTANTIATE_TEST_SUITE_P(SplitPoints, InterruptedReadTest, ::testing::Values(2, 7));
+INSTANTIATE_TEST_SUITE_P(SplitPoints, InterruptedReadTest,
+                         ::testing::Combine(::testing::Values(2, 7), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<std::size_t, bool>>& info) {
+                             return (std::get<0>(info.param) < 4 ? std::string("InLengthWord")
+                                                                 : std::string("InText")) +
+                                    (std::get<1>(info.param) ? "_CtrlC" : "_OtherSignal");
+                         });
+
+// Ctrl-C comes after the first part of a frame, inside the length word or inside the text.
+class CtrlCInsideAFrameTest : public NetworkTest,
+                              public ::testing::WithParamInterface<std::size_t> {};
+
+// A server that stops sending in the middle of a frame must not keep the run from ending.
+TEST_P(CtrlCInsideAFrameTest, TheRestNotComingEndsTheReceive) {
+    ConnectAgent();
+    korvanti_test::CtrlC ctrlC;
+    ASSERT_TRUE(ctrlC.Installed());
+    ASSERT_TRUE(server.SendRaw(Frame("(time (now 2.00))").substr(0, GetParam())));
+    std::string text = "before";
+    std::promise<pthread_t> readerThread;
+    std::future<bool> received = std::async(std::launch::async, [&] {
+        readerThread.set_value(pthread_self());
+        return net.GetMessage(text);
+    });
+    const pthread_t reader = readerThread.get_future().get();
+    std::this_thread::sleep_for(50ms);
+    korvanti_test::CtrlC::Press(reader);
+    // Far beyond the grace period; a receive still waiting then is let go by closing the link.
+    if (received.wait_for(10s) != std::future_status::ready) {
+        ADD_FAILURE() << "the receive still waits for the rest of the frame";
+        server.CloseClient();
+    }
+    EXPECT_FALSE(received.get());
+    EXPECT_EQ(text, "before");
+}
+
+INSTANTIATE_TEST_SUITE_P(SplitPoints, CtrlCInsideAFrameTest, ::testing::Values(2, 7));
 
 struct ScriptCall {
     const char* function;
