@@ -317,8 +317,17 @@ TEST_F(VisionPerceptorTest, ScriptFunctionsCheckTheirArguments) {
 }
 
 // Spreads the noise generators cannot use: each is refused alone, and the eye sees as before.
+struct RefusedNoise {
+    const char* name;
+    std::array<float, 4> params;
+};
+
+void PrintTo(const RefusedNoise& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class VisionRefusedNoiseTest : public VisionPerceptorTest,
-                               public ::testing::WithParamInterface<std::array<float, 4>> {};
+                               public ::testing::WithParamInterface<RefusedNoise> {};
 
 TEST_P(VisionRefusedNoiseTest, ChangesNothing) {
     ExpectErrorLine("(VisionPerceptor) ERROR: noise parameters must be finite, not negative");
@@ -330,7 +339,7 @@ TEST_P(VisionRefusedNoiseTest, ChangesNothing) {
     eye->SetUseRandomNoise(false);
     const std::string fixedNoise = See(*eye);
 
-    const std::array<float, 4>& p = GetParam();
+    const std::array<float, 4>& p = GetParam().params;
     EXPECT_FALSE(eye->SetNoiseParams(p[0], p[1], p[2], p[3]));
     EXPECT_EQ(eye->GetCalibration(), calibration);
     EXPECT_EQ(See(*eye), fixedNoise);
@@ -341,10 +350,15 @@ TEST_P(VisionRefusedNoiseTest, ChangesNothing) {
 
 const float kInf = std::numeric_limits<float>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(
-    Spreads, VisionRefusedNoiseTest,
-    ::testing::Values(std::array<float, 4>{-1, 0, 0, 0}, std::array<float, 4>{0, NAN, 0, 0},
-                      std::array<float, 4>{kInf, 0, 0, 0}, std::array<float, 4>{0, kInf, 0, 0},
-                      std::array<float, 4>{0, 0, kInf, 0}, std::array<float, 4>{0, 0, 0, kInf}));
+INSTANTIATE_TEST_SUITE_P(Spreads, VisionRefusedNoiseTest,
+                         ::testing::Values(RefusedNoise{"NegativeDistance", {-1, 0, 0, 0}},
+                                           RefusedNoise{"NotANumberPhi", {0, NAN, 0, 0}},
+                                           RefusedNoise{"InfiniteDistance", {kInf, 0, 0, 0}},
+                                           RefusedNoise{"InfinitePhi", {0, kInf, 0, 0}},
+                                           RefusedNoise{"InfiniteTheta", {0, 0, kInf, 0}},
+                                           RefusedNoise{"InfiniteCalibration", {0, 0, 0, kInf}}),
+                         [](const ::testing::TestParamInfo<RefusedNoise>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
