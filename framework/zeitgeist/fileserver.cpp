@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
+#include <limits>
 
 namespace zeitgeist {
 
@@ -55,14 +55,33 @@ bool FileServer::Locate(const std::string& name, std::string& path) const {
 }
 
 bool FileServer::ReadFile(const std::string& name, std::string& content) const {
+    return ReadFile(name, content, std::numeric_limits<std::size_t>::max()) == ReadResult::kRead;
+}
+
+FileServer::ReadResult FileServer::ReadFile(const std::string& name, std::string& content,
+                                            std::size_t maxBytes) const {
     std::string path;
-    if (!Locate(name, path)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    if (!Locate(name, path)) return ReadResult::kNotRead;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return ReadResult::kNotRead;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return ReadResult::kNotRead;
+    if (static_cast<unsigned long long>(size) > maxBytes) return ReadResult::kTooBig;
+    in.seekg(0);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), size);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    // A file may hold more than its size said (it grew, or it is one whose size is not known
+    // ahead): the rest is read as far as the limit allows.
+    char chunk[65536];
+    while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        if (got > maxBytes - text.size()) return ReadResult::kTooBig;
+        text.append(chunk, got);
+    }
+    if (in.bad()) return ReadResult::kNotRead;
     content.swap(text);
-    return true;
+    return ReadResult::kRead;
 }
 
 }  // namespace zeitgeist

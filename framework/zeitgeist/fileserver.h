@@ -1,6 +1,7 @@
 #ifndef ZEITGEIST_FILESERVER_H
 #define ZEITGEIST_FILESERVER_H
 
+#include <cstddef>
 #include <string>
 
 #include "zeitgeist/leaf.h"
@@ -29,6 +30,11 @@ public:
     bool Locate(const std::string& name, std::string& path) const;
     /** The whole content of the file of that name. */
     bool ReadFile(const std::string& name, std::string& content) const;
+
+    enum class ReadResult { kRead, kNotRead, kTooBig };
+    /** The whole content of the file of that name when it holds at most maxBytes bytes; the size
+        is checked before anything is read, so a huge file costs neither time nor memory. */
+    ReadResult ReadFile(const std::string& name, std::string& content, std::size_t maxBytes) const;
 
 private:
     std::string mPrefix;

@@ -78,4 +78,18 @@ TEST(FileServerTest, ReadsTheWholeFileByteForByte) {
     EXPECT_EQ(content, bytes);
 }
 
+TEST(FileServerTest, AReadWithALimitRefusesALargerFileAndLeavesTheContent) {
+    TempDir dir;
+    dir.Write("ten.txt", "0123456789");
+    FileServer files;
+    files.SetResourcePrefix(dir.Path());
+    std::string content = "untouched";
+    EXPECT_EQ(files.ReadFile("ten.txt", content, 9), FileServer::ReadResult::kTooBig);
+    EXPECT_EQ(content, "untouched");
+    EXPECT_EQ(files.ReadFile("none.txt", content, 9), FileServer::ReadResult::kNotRead);
+    EXPECT_EQ(content, "untouched");
+    EXPECT_EQ(files.ReadFile("ten.txt", content, 10), FileServer::ReadResult::kRead);
+    EXPECT_EQ(content, "0123456789");
+}
+
 }  // namespace
