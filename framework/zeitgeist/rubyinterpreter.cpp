@@ -1,5 +1,6 @@
 #include "zeitgeist/rubyinterpreter.h"
 
+#include <charconv>
 #include <climits>
 #include <csignal>
 
@@ -24,7 +25,23 @@ struct EvalArgs {
     const std::string* code;
     const std::string* fileName;
     GCValue* result;
+    bool exactText;
 };
+
+// A String or Symbol as its text, an Integer as its decimal digits, a Float as the shortest text
+// that reads back to the same double; nil for any other value.
+GCValue ToExactText(VALUE value) {
+    if (RB_FIXNUM_P(value)) return GCValue(ToString(rb_fix2str(value, 10)));
+    if (RB_TYPE_P(value, T_BIGNUM)) return GCValue(ToString(rb_big2str(value, 10)));
+    if (RB_FLOAT_TYPE_P(value)) {
+        char text[32];
+        const std::to_chars_result r =
+            std::to_chars(text, text + sizeof(text), RFLOAT_VALUE(value));
+        return GCValue(std::string(text, r.ptr));
+    }
+    if (RB_TYPE_P(value, T_SYMBOL) || RB_TYPE_P(value, T_STRING)) return ToGCValue(value);
+    return GCValue();
+}
 
 // Everything that may raise, the conversion of the result included, runs under rb_protect.
 VALUE DoEval(VALUE data) {
@@ -39,7 +56,7 @@ VALUE DoEval(VALUE data) {
     const VALUE binding = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
     const VALUE value =
         rb_funcall(rb_mKernel, rb_intern("eval"), 4, code, binding, fileName, INT2FIX(1));
-    *args->result = ToGCValue(value);
+    *args->result = args->exactText ? ToExactText(value) : ToGCValue(value);
     return Qnil;
 }
 
@@ -106,14 +123,14 @@ void EnsureStarted() {
     }
 }
 
-bool Eval(const std::string& code, const std::string& fileName, GCValue& result,
-          std::string& error) {
+bool Eval(const std::string& code, const std::string& fileName, GCValue& result, std::string& error,
+          bool exactText) {
     EnsureStarted();
     // The process's SIGINT disposition is Ruby's only while the script runs.
     struct sigaction outerSigInt;
     sigaction(SIGINT, nullptr, &outerSigInt);
     GCValue value;
-    EvalArgs args{&code, &fileName, &value};
+    EvalArgs args{&code, &fileName, &value, exactText};
     int state = 0;
     rb_protect(DoEval, reinterpret_cast<VALUE>(&args), &state);
     sigaction(SIGINT, &outerSigInt, nullptr);
@@ -124,8 +141,6 @@ bool Eval(const std::string& code, const std::string& fileName, GCValue& result,
     ForgetUnwoundFrames();
     const VALUE err = rb_errinfo();
     rb_set_errinfo(Qnil);
-    // A Ctrl-C that ended the script is the process's to act on, as if no script had run.
-    if (!NIL_P(err) && rb_obj_is_kind_of(err, rb_eInterrupt) == Qtrue) raise(SIGINT);
     const VALUE text = NIL_P(err) ? Qnil : rb_protect(DescribeError, err, &state);
     if (state != 0) ForgetUnwoundFrames();
     if (NIL_P(err) || state != 0 || !RB_TYPE_P(text, T_STRING)) {
@@ -136,6 +151,10 @@ bool Eval(const std::string& code, const std::string& fileName, GCValue& result,
     }
     // The first line names the innermost place and the error; the rest is backtrace.
     error = error.substr(0, error.find('\n'));
+    // A Ctrl-C that ended the script is the process's to act on, as if no script had run; raised
+    // last, as an eval inside a script hands it to Ruby again, and Ruby code run before it here
+    // would take it.
+    if (!NIL_P(err) && rb_obj_is_kind_of(err, rb_eInterrupt) == Qtrue) raise(SIGINT);
     return false;
 }
 
@@ -149,6 +168,11 @@ ActiveScope::~ActiveScope() {
 
 ScriptServer* Active() {
     return gActive;
+}
+
+bool InterruptPending() {
+    // Ruby's own INT handler is in place only while a script runs.
+    return gActive != nullptr && rb_thread_interrupted(rb_thread_current()) != 0;
 }
 
 const char* const kNotAValue = "is no Integer, Float, true, false, String or Array";

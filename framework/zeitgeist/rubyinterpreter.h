@@ -23,9 +23,11 @@ namespace ruby {
 void EnsureStarted();
 
 /** Evaluates code at top level (fileName names it in backtraces). Ruby errors never escape:
-    on failure false is returned with the error's place, message and class in error (one line). */
-bool Eval(const std::string& code, const std::string& fileName, GCValue& result,
-          std::string& error);
+    on failure false is returned with the error's place, message and class in error (one line).
+    With exactText, the result is a text that keeps the value exactly (ScriptServer::EvalToText)
+    instead of the value converted by ToGCValue. */
+bool Eval(const std::string& code, const std::string& fileName, GCValue& result, std::string& error,
+          bool exactText);
 
 /** Makes server the target of the script API (new, get, setVar, getVar) while it runs code;
     the previous target is restored at the end of the scope, so nested runs work. */
@@ -42,6 +44,10 @@ private:
 
 /** The script server whose code is running, or null. */
 ScriptServer* Active();
+
+/** Whether a script is running and Ruby holds an interrupt for it that it has not acted on yet:
+    a Ctrl-C (or another trapped signal) that arrived while C++ code called by the script runs. */
+bool InterruptPending();
 
 /** To be called after an rb_protect that caught a raise. Ruby unwinds with __builtin_longjmp,
     which the address sanitizer does not intercept: the frames it skipped keep their guard marks

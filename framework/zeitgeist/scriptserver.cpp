@@ -34,10 +34,19 @@ bool ScriptServer::Eval(const std::string& code, GCValue& result) {
     return Evaluate(code, "(eval)", result);
 }
 
-bool ScriptServer::Evaluate(const std::string& code, const std::string& fileName, GCValue& result) {
+bool ScriptServer::EvalToText(const std::string& code, GCValue& result) {
+    return Evaluate(code, "(eval)", result, true);
+}
+
+bool ScriptServer::InterruptPending() const {
+    return ruby::InterruptPending();
+}
+
+bool ScriptServer::Evaluate(const std::string& code, const std::string& fileName, GCValue& result,
+                            bool exactText) {
     ruby::ActiveScope scope(this);
     std::string error;
-    if (ruby::Eval(code, fileName, result, error)) return true;
+    if (ruby::Eval(code, fileName, result, error, exactText)) return true;
     GetLog()->Error() << "(ScriptServer) ERROR: Ruby error in '" << fileName << "': " << error
                       << '\n';
     return false;

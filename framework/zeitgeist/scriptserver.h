@@ -30,6 +30,15 @@ public:
     bool Eval(const std::string& code);
     /** As Eval; result receives the value of the code (nil for a Ruby type without equivalent). */
     bool Eval(const std::string& code, GCValue& result);
+    /** As Eval; result receives the value as exact text: a String or Symbol its text, an Integer
+        its decimal digits (of any size), a Float the shortest text that reads back to the same
+        double ("0.1", "1e+20", "nan"); any other value gives nil. */
+    bool EvalToText(const std::string& code, GCValue& result);
+
+    /** Whether Ctrl-C arrived while C++ code called by a running script works: the script ends
+        with Interrupt once it runs on, so long work on its behalf may stop early. False when no
+        script runs (then the program's own SIGINT handler has the signal). */
+    bool InterruptPending() const;
 
     bool GetVariable(const std::string& name, int& value);
     bool GetVariable(const std::string& name, float& value);
@@ -47,7 +56,8 @@ public:
     const Value* FindVariable(const std::string& name) const;
 
 private:
-    bool Evaluate(const std::string& code, const std::string& fileName, GCValue& result);
+    bool Evaluate(const std::string& code, const std::string& fileName, GCValue& result,
+                  bool exactText = false);
     template <class T>
     bool ReadVariable(const std::string& name, T& value) const;
 
