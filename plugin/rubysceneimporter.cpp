@@ -1,9 +1,12 @@
 #include "plugin/rubysceneimporter.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "oxygen/basenode.h"
+#include "oxygen/simulationserver.h"
 #include "sexp/sexp.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/fileserver.h"
@@ -22,7 +25,52 @@ bool IsReference(const std::string& text) {
     return !text.empty() && text[0] == '$';
 }
 
+// The same file under every name it may be given (relative parts, links).
+std::string CanonicalPath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
 }  // namespace
+
+/** The parameter environment of one import, pushed for the import's life: popped on every way
+    out, a call that throws included, so that failed imports never add up to the import bound. */
+class RubySceneImporter::ImportScope {
+public:
+    ImportScope(RubySceneImporter& importer,
+                const boost::shared_ptr<zeitgeist::ParameterList>& params)
+        : mImporter(importer) {
+        mImporter.PushParamEnv(params);
+    }
+    ~ImportScope() { mImporter.PopParameter(); }
+    ImportScope(const ImportScope&) = delete;
+    ImportScope& operator=(const ImportScope&) = delete;
+
+private:
+    RubySceneImporter& mImporter;
+};
+
+/** The file of one import while it is read: its name for the messages, and its place among the
+    files in progress; the outer file comes back on every way out. */
+class RubySceneImporter::FileScope {
+public:
+    FileScope(RubySceneImporter& importer, const std::string& fileName, std::string canonical)
+        : mImporter(importer), mOuterFile(importer.mCurrentFile) {
+        mImporter.mFilesInProgress.push_back(std::move(canonical));
+        mImporter.mCurrentFile = fileName;
+    }
+    ~FileScope() {
+        mImporter.mCurrentFile = mOuterFile;
+        mImporter.mFilesInProgress.pop_back();
+    }
+    FileScope(const FileScope&) = delete;
+    FileScope& operator=(const FileScope&) = delete;
+
+private:
+    RubySceneImporter& mImporter;
+    const std::string mOuterFile;
+};
 
 RubySceneImporter::RubySceneImporter() {
     FillAbbreviations();
@@ -59,22 +107,31 @@ std::ostream& RubySceneImporter::FileError() {
 bool RubySceneImporter::ImportScene(const std::string& fileName,
                                     boost::shared_ptr<oxygen::BaseNode> root,
                                     boost::shared_ptr<zeitgeist::ParameterList> params) {
-    boost::shared_ptr<zeitgeist::FileServer> files = GetFile();
-    std::string text;
-    if (!files || !files->ReadFile(fileName, text)) {
-        GetLog()->Error() << "(RubySceneImporter) ERROR: cannot open file '" << fileName << "'\n";
+    if (mFilesInProgress.empty() && mParamEnvStack.empty()) mInterruptLogged = false;
+    if (StopForInterrupt(fileName)) return false;
+    std::string canonical = CanonicalPath(fileName);
+    if (std::find(mFilesInProgress.begin(), mFilesInProgress.end(), canonical) !=
+        mFilesInProgress.end()) {
+        // It would import itself again at the same place, without end.
+        FileError() << "': refused to import '" << fileName
+                    << "', which is already being imported\n";
         return false;
     }
-    if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
+    boost::shared_ptr<zeitgeist::FileServer> files = GetFile();
+    std::string text;
+    const zeitgeist::FileServer::ReadResult read =
+        files ? files->ReadFile(fileName, text, kMaxFileBytes)
+              : zeitgeist::FileServer::ReadResult::kNotRead;
+    if (read == zeitgeist::FileServer::ReadResult::kTooBig) {
         GetLog()->Error() << "(RubySceneImporter) ERROR: file '" << fileName << "' is too big\n";
         return false;
     }
-    // The outer file's name comes back when this import was started from inside another one.
-    const std::string outerFile = mCurrentFile;
-    mCurrentFile = fileName;
-    const bool ok = ParseSceneBuffer(text.data(), static_cast<int>(text.size()), root, params);
-    mCurrentFile = outerFile;
-    return ok;
+    if (read != zeitgeist::FileServer::ReadResult::kRead) {
+        GetLog()->Error() << "(RubySceneImporter) ERROR: cannot open file '" << fileName << "'\n";
+        return false;
+    }
+    const FileScope file(*this, fileName, std::move(canonical));
+    return ParseSceneBuffer(text.data(), static_cast<int>(text.size()), root, params);
 }
 
 bool RubySceneImporter::ParseScene(const char* scene, int size,
@@ -88,6 +145,7 @@ bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
                                          boost::shared_ptr<oxygen::BaseNode> root,
                                          boost::shared_ptr<zeitgeist::ParameterList> params) {
     if (!root || buffer == nullptr || size < 0) return false;
+    if (mFilesInProgress.empty() && mParamEnvStack.empty()) mInterruptLogged = false;
     if (mParamEnvStack.size() >= kMaxImportDepth) {
         FileError() << "': imports nested deeper than " << kMaxImportDepth << " levels\n";
         return false;
@@ -102,20 +160,18 @@ bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
         mFormatMajor != 0 || mFormatMinor != 1)
         return false;
 
-    PushParamEnv(params);
+    const ImportScope scope(*this, params);
     const sexp::Element* graph = reader->Next();
     if (reader->DroppedDeep()) {
         // The reader passed over the too deep graph: what it delivers instead is no graph.
         FileError() << "': lists nested deeper than " << sexp::Continuation::kMaxDepth
                     << " levels, read up to line " << reader->Line() << "\n";
-        PopParameter();
         return false;
     }
     if (graph == nullptr) {
         // The tree stays as it was: the root may hold what other files built.
         GetLog()->Error() << "(RubySceneImporter) ERROR: failed to parse S-Expressions. "
                           << "Last read line was " << reader->Line() << "\n";
-        PopParameter();
         return false;
     }
 
@@ -128,7 +184,6 @@ bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
     }
     reader.reset();
     InvokeQueued();
-    PopParameter();
     return ok;
 }
 
@@ -178,22 +233,53 @@ bool RubySceneImporter::CheckNesting(const NestingGuard& guard, const sexp::Elem
 
 bool RubySceneImporter::ReadSceneStatements(const sexp::Element* element,
                                             boost::shared_ptr<oxygen::BaseNode> node) {
+    return ReadSceneStatements(element, node, DepthOf(*node));
+}
+
+int RubySceneImporter::DepthOf(const oxygen::BaseNode& node) {
+    int depth = 0;
+    for (auto parent = node.GetParent(); parent; parent = parent->GetParent()) ++depth;
+    return depth;
+}
+
+bool RubySceneImporter::StopForInterrupt(const std::string& fileName) {
+    boost::shared_ptr<zeitgeist::ScriptServer> script = GetScript();
+    if (!oxygen::SimulationServer::Interrupted() && !(script && script->InterruptPending()))
+        return false;
+    // Once: every import in progress stops at its next node or file.
+    if (!mInterruptLogged) {
+        GetLog()->Error() << "(RubySceneImporter) ERROR: interrupted while importing '" << fileName
+                          << "'\n";
+        mInterruptLogged = true;
+    }
+    return true;
+}
+
+bool RubySceneImporter::ReadSceneStatements(const sexp::Element* element,
+                                            boost::shared_ptr<oxygen::BaseNode> node, int depth) {
     const NestingGuard guard(mNesting);
     if (!CheckNesting(guard, element)) return false;
 
     for (; element != nullptr; element = element->Next()) {
         if (element->IsList()) {
-            if (element->First() != nullptr && !ReadSceneStatements(element->First(), node))
+            if (element->First() != nullptr && !ReadSceneStatements(element->First(), node, depth))
                 return false;
             continue;
         }
         const std::string keyword = Translate(TextOf(element));
         if (keyword == "node") {
+            if (depth >= kMaxTreeDepth) {
+                FileError() << "': nodes nested deeper than " << kMaxTreeDepth << " levels at line "
+                            << element->Line() << "\n";
+                return false;
+            }
+            if (StopForInterrupt(mCurrentFile)) return false;
             element = element->Next();
             boost::shared_ptr<oxygen::BaseNode> created = CreateSceneNode(element);
             if (!created) return false;
             node->AddChildReference(created);
             node = created;
+            ++depth;
         } else if (keyword == "select") {
             element = element->Next();
             if (element == nullptr || element->IsList()) {
@@ -208,6 +294,7 @@ bool RubySceneImporter::ReadSceneStatements(const sexp::Element* element,
                 return false;
             }
             node = child;
+            ++depth;
         } else if (keyword == "pwd") {
             GetLog()->Debug() << "DEBUG: pwd: " << node->GetFullPath() << "\n";
         } else if (keyword == "template") {
@@ -300,8 +387,22 @@ bool RubySceneImporter::Invoke(const NodeMethodCall& call) {
                           << node->GetFullPath() << "\n";
         return false;
     }
-    zeitgeist::GCValue ignored;
-    if (cls->Invoke(node.get(), call.mMethod, call.mArguments, ignored)) return true;
+    zeitgeist::GCValue result;
+    if (cls->Invoke(node.get(), call.mMethod, call.mArguments, result)) {
+        // A script function answers a call it refuses (a value out of range, a word where a
+        // number belongs) with false and changes nothing.
+        bool done = true;
+        if (!result.GetBool(done) || done) return true;
+        std::string arguments;
+        for (auto it = call.mArguments.begin(); it != call.mArguments.end(); ++it) {
+            std::string text;
+            call.mArguments.GetValue(it, text);
+            arguments += (arguments.empty() ? "" : " ") + text;
+        }
+        FileError() << "': method '" << call.mMethod << "' failed for node '" << node->GetFullPath()
+                    << "' (a " << cls->GetName() << ") with the arguments (" << arguments << ")\n";
+        return false;
+    }
     FileError() << "': unknown method name '" << call.mMethod << "' for node '"
                 << node->GetFullPath() << "' (a " << cls->GetName() << ")\n";
     return false;
@@ -334,6 +435,7 @@ bool RubySceneImporter::ReadDeltaStatements(const sexp::Element* element,
         if (first == nullptr) continue;
         boost::shared_ptr<oxygen::BaseNode> target = node;
         if (first->IsAtom() && Translate(TextOf(first)) == "node") {
+            if (StopForInterrupt(mCurrentFile)) return false;
             target.reset();
             if (cursor < node->GetNumberOfChildren()) {
                 auto child = node->begin();
@@ -476,7 +578,7 @@ bool RubySceneImporter::ReadDefineStatement(const sexp::Element* element) {
 
 bool RubySceneImporter::EvalCode(const std::string& code, zeitgeist::GCValue& result) {
     boost::shared_ptr<zeitgeist::ScriptServer> script = GetScript();
-    return script && script->Eval(code, result);
+    return script && script->EvalToText(code, result);
 }
 
 bool RubySceneImporter::EvaluateExpression(const sexp::Element* first, std::string& out) {
@@ -515,19 +617,9 @@ bool RubySceneImporter::EvaluateExpression(const sexp::Element* first, std::stri
         FileError() << "': failed to eval expression " << code << "\n";
         return false;
     }
-    // The framework's text form of a value: a text unchanged, a number written out.
-    zeitgeist::ParameterList converted;
+    // A text unchanged, a number written exactly (EvalToText).
     std::string text;
-    int i = 0;
-    float f = 0.0f;
-    if (result.GetString(text)) {
-        converted.AddValue(text);
-    } else if (result.GetInt(i)) {
-        converted.AddValue(i);
-    } else if (result.GetType() == zeitgeist::GCValue::eFloat && result.GetFloat(f)) {
-        converted.AddValue(f);
-    }
-    if (!converted.GetValue(converted.begin(), text)) {
+    if (!result.GetString(text)) {
         FileError() << "': failed to get string result form expresion result\n";
         return false;
     }

@@ -1,10 +1,12 @@
 #ifndef KORVANTI_PLUGIN_RUBYSCENEIMPORTER_H
 #define KORVANTI_PLUGIN_RUBYSCENEIMPORTER_H
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "oxygen/sceneimporter.h"
 #include "zeitgeist/class.h"
@@ -31,7 +33,9 @@ class Element;
  * for example a joint may be attached to bodies created later in the file.
  *
  * Scene files are trusted like the start-up script ("eval" runs their Ruby code), but a broken
- * file never crashes the reader: list nesting and import nesting are bounded.
+ * file never crashes or hangs the reader: list nesting, import nesting and the depth of the tree
+ * it builds are bounded, a file is never imported inside its own import, and an import stops
+ * when Ctrl-C arrives.
  */
 class RubySceneImporter : public oxygen::SceneImporter {
 public:
@@ -40,6 +44,12 @@ public:
     static constexpr int kMaxNesting = 128;
     /** Imports started from inside imports deeper than this fail. */
     static constexpr std::size_t kMaxImportDepth = 16;
+    /** No node is created deeper than this below the tree's root (whose children lie at depth
+        1): far beyond any real scene (a robot is a few levels deep), and shallow enough that no
+        walk over parents or subtrees runs out of stack. */
+    static constexpr int kMaxTreeDepth = 1000;
+    /** Larger files are refused before they are read: the reader takes a 32-bit size. */
+    static constexpr std::size_t kMaxFileBytes = INT32_MAX;
 
     RubySceneImporter();
 
@@ -78,8 +88,9 @@ protected:
         std::list<NodeMethodCall> mQueuedCalls;
     };
 
-    /** Runs the Ruby code of an "eval" expression; false (logged by the script server) when it
-        fails. The fuzz target replaces it: arbitrary Ruby would run whatever it holds. */
+    /** Runs the Ruby code of an "eval" expression; result is its value as exact text, or nil when
+        it has no text form; false (logged by the script server) when the code fails. The fuzz
+        target replaces it: arbitrary Ruby would run whatever it holds. */
     virtual bool EvalCode(const std::string& code, zeitgeist::GCValue& result);
 
     std::string Translate(const std::string& name) const;
@@ -95,6 +106,9 @@ protected:
                              boost::shared_ptr<oxygen::BaseNode> node);
 
 private:
+    class ImportScope;
+    class FileScope;
+
     /** Counts one level of nesting while it lives; Exceeded once past kMaxNesting. */
     class NestingGuard {
     public:
@@ -110,6 +124,14 @@ private:
 
     void FillAbbreviations();
     bool ReadSceneHeader(const sexp::Element* header);
+    /** ReadSceneStatements with the depth of node below the tree's root. */
+    bool ReadSceneStatements(const sexp::Element* element, boost::shared_ptr<oxygen::BaseNode> node,
+                             int depth);
+    /** The number of ancestors of node. */
+    static int DepthOf(const oxygen::BaseNode& node);
+    /** Whether Ctrl-C asked the program to stop, logged once per outermost import (naming the
+        file being imported): every import in progress stops then. */
+    bool StopForInterrupt(const std::string& fileName);
     bool ReadDeltaStatements(const sexp::Element* element,
                              boost::shared_ptr<oxygen::BaseNode> node);
     bool ReadMethodStatement(const sexp::Element* method, boost::shared_ptr<oxygen::BaseNode> node);
@@ -154,6 +176,10 @@ private:
     ParamEnv mEmptyEnv;
     /** lists, expressions and switches being read, over all imports in progress */
     int mNesting = 0;
+    /** the files being imported, outermost first, each as its canonical path */
+    std::vector<std::string> mFilesInProgress;
+    /** the interrupt that stops the imports in progress has been logged */
+    bool mInterruptLogged = false;
 };
 
 DECLARE_CLASS(RubySceneImporter)

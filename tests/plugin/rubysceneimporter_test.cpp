@@ -1,7 +1,12 @@
 #include "plugin/rubysceneimporter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,10 +14,12 @@
 #include "oxygen/basenode.h"
 #include "oxygen/oxygen.h"
 #include "oxygen/sceneserver.h"
+#include "oxygen/simulationserver.h"
 #include "oxygen/transform.h"
 #include "support/logcapture.h"
 #include "zeitgeist/fileserver.h"
 #include "zeitgeist/logserver.h"
+#include "zeitgeist/scriptserver.h"
 
 namespace {
 
@@ -33,23 +40,45 @@ void Record(zeitgeist::Object* obj, const std::string& function, const Parameter
     gCalls.push_back(line);
 }
 
-// A function of the Transform family (added to its class object by the fixture): runs at once.
-zeitgeist::GCValue Mark(zeitgeist::Object* obj, const ParameterList& in) {
-    Record(obj, "mark", in);
+// A function that records its calls under its name and answers true.
+template <const char* kName>
+zeitgeist::GCValue Records(zeitgeist::Object* obj, const ParameterList& in) {
+    Record(obj, kName, in);
+    return true;
+}
+const char kMark[] = "mark";
+const char kNote[] = "note";
+
+// Functions of the Transform family that the fixture adds ("mark" too): they run at once.
+zeitgeist::GCValue ThrowNow(zeitgeist::Object*, const ParameterList&) {
+    throw std::runtime_error("thrown by a scene's call");
+}
+zeitgeist::GCValue Interrupt(zeitgeist::Object*, const ParameterList&) {
+    oxygen::SimulationServer::QuitFromSignal();
+    return true;
+}
+zeitgeist::GCValue RaiseSigInt(zeitgeist::Object*, const ParameterList&) {
+    raise(SIGINT);
     return true;
 }
 
-// A scene node whose function the Transform family lacks: its calls wait for the end of the
+// A scene node whose functions the Transform family lacks: their calls wait for the end of the
 // import.
 class Recorder : public oxygen::BaseNode {};
 DECLARE_CLASS(Recorder)
-FUNCTION(Recorder, note) {
-    Record(obj, "note", in);
-    return true;
+FUNCTION(Recorder, refuse) {
+    Record(obj, "refuse", in);
+    return false;
+}
+FUNCTION(Recorder, nothing) {
+    Record(obj, "nothing", in);
+    return zeitgeist::GCValue();
 }
 void CLASS(Recorder)::DefineClass() {
     AddBaseClass("oxygen/BaseNode");
-    DEFINE_FUNCTION(Recorder, note);
+    AddFunction(kNote, &Records<kNote>);
+    DEFINE_FUNCTION(Recorder, refuse);
+    DEFINE_FUNCTION(Recorder, nothing);
 }
 
 // A node that is no scene node.
@@ -72,7 +101,11 @@ protected:
         Register<CLASS(RubySceneImporter)>(*mCore);
         Register<CLASS(Recorder)>(*mCore);
         Register<CLASS(Plain)>(*mCore);
-        mCore->GetClass("oxygen/Transform")->AddFunction("mark", &Mark);
+        const auto transform = mCore->GetClass("oxygen/Transform");
+        transform->AddFunction(kMark, &Records<kMark>);
+        transform->AddFunction("throwNow", &ThrowNow);
+        transform->AddFunction("interrupt", &Interrupt);
+        transform->AddFunction("raiseSigInt", &RaiseSigInt);
         mCore->GetFileServer()->SetResourcePrefix(mDir.Path());
         mScene = boost::dynamic_pointer_cast<oxygen::SceneServer>(
             mCore->CreateNode("oxygen/SceneServer", "/sys/server/scene"));
@@ -118,6 +151,21 @@ protected:
         return out;
     }
     std::string Tree() const { return Tree(*mRoot); }
+
+    /** The levels of nodes below the root, following every node's first child. */
+    int TreeDepth() const {
+        int depth = 0;
+        for (auto node = boost::dynamic_pointer_cast<zeitgeist::Node>(mRoot);
+             node && node->GetNumberOfChildren() > 0;
+             node = boost::dynamic_pointer_cast<zeitgeist::Node>(*node->begin()))
+            ++depth;
+        return depth;
+    }
+
+    /** Imports a file below the root through the scene server, as a scene's "importScene". */
+    bool Import(const std::string& name) {
+        return mRoot->ImportScene(name, boost::shared_ptr<ParameterList>());
+    }
 
     static boost::shared_ptr<ParameterList> Values(std::initializer_list<zeitgeist::Value> values) {
         boost::shared_ptr<ParameterList> list(new ParameterList());
@@ -263,6 +311,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "Recorder:r Transform",
                   {},
                   {kIn + "unknown method name 'bogus' for node '/usr/root/r/' (a Recorder)"},
+                  {}},
+        SceneCase{"RefusedCallsAreLoggedAndTheImportGoesOn",
+                  "((node Transform (setName t) (setLocalPos 1 2 1e39) (setLocalPos 1 2) (mark "
+                  "1)) (node Recorder (setName r) (refuse a b) (nothing) (note)))",
+                  true,
+                  "Transform:t Recorder:r",
+                  {"t mark 1", "r refuse a b", "r nothing", "r note"},
+                  {kIn + "method 'setLocalPos' failed for node '/usr/root/t/' (a Transform) with "
+                         "the arguments (1 2 1e39)",
+                   kIn + "method 'setLocalPos' failed for node '/usr/root/t/' (a Transform) with "
+                         "the arguments (1 2)",
+                   kIn + "method 'refuse' failed for node '/usr/root/r/' (a Recorder) with the "
+                         "arguments (a b)"},
                   {}},
         SceneCase{"TemplateNamesTheCallersValues",
                   "((template $a $b) (node Recorder (setName r) (note $a $b $a)))",
@@ -458,6 +519,34 @@ INSTANTIATE_TEST_SUITE_P(
                   {}}),
     [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
 
+// --- exact "eval" results
+
+TEST_F(RubySceneImporterTest, EvalResultsKeepTheirValueExactly) {
+    const struct {
+        const char* code;
+        const char* text;
+    } cases[] = {
+        {"2**40", "1099511627776"},
+        {"-7", "-7"},
+        {"2**100", "1267650600228229401496703205376"},
+        {"123456.789", "123456.789"},
+        {"0.1 + 0.2", "0.30000000000000004"},
+        {"1.0 / 3", "0.3333333333333333"},
+        {"100.0", "100"},
+        {"1e20", "1e+20"},
+        {"2.5e-7", "2.5e-07"},
+        {":sym", "sym"},
+        {"'1.50'", "1.50"},
+    };
+    ASSERT_TRUE(Parse("(RSG 0 1) ((node Recorder (setName r)))"));
+    for (const auto& c : cases) {
+        gCalls.clear();
+        EXPECT_TRUE(Parse(std::string("(RSG 0 1) ((select r (note (eval ") + c.code + "))))"))
+            << c.code;
+        EXPECT_EQ(gCalls, std::vector<std::string>{std::string("r note ") + c.text}) << c.code;
+    }
+}
+
 // --- headers and unreadable graphs
 
 class HeaderTest : public RubySceneImporterTest,
@@ -632,18 +721,220 @@ TEST_F(RubySceneImporterTest, ScenesImportScenesWithTheirOwnParameters) {
     EXPECT_EQ(gCalls, (std::vector<std::string>{"i note 5 aouter", "r note outer"}));
 }
 
-TEST_F(RubySceneImporterTest, AFileThatImportsItselfStopsAtTheImportBound) {
+TEST_F(RubySceneImporterTest, AFileThatImportsItselfIsRefusedWithOneLine) {
     mDir.Write("self.rsg", "(RSG 0 1) ((node Transform (importScene self.rsg)))");
-    ExpectLogged("self.rsg': imports nested deeper than 16 levels");
+    const std::string self = mDir.Path() + "self.rsg";
+    ExpectLogged("(RubySceneImporter) ERROR: in file '" + self + "': refused to import '" + self +
+                 "', which is already being imported");
     ExpectLogged("(SceneServer) ERROR: no scene importer could read 'self.rsg'");
+    ExpectLogged("(RubySceneImporter) ERROR: in file '" + self +
+                 "': method 'importScene' failed for node '/usr/root/<unnamed>/' (a Transform) "
+                 "with the arguments (self.rsg)");
 
-    EXPECT_TRUE(mRoot->ImportScene("self.rsg", boost::shared_ptr<ParameterList>()));
-    int depth = 0;
-    for (auto node = boost::dynamic_pointer_cast<zeitgeist::Node>(mRoot);
-         node && node->GetNumberOfChildren() > 0;
-         node = boost::dynamic_pointer_cast<zeitgeist::Node>(*node->begin()))
-        ++depth;
-    EXPECT_EQ(depth, static_cast<int>(RubySceneImporter::kMaxImportDepth));
+    EXPECT_TRUE(Import("self.rsg"));
+    EXPECT_EQ(Tree(), "Transform");
+    mCore->GetLogServer()->Flush();
+    EXPECT_EQ(mErrors->Lines().size(), 3u);
+}
+
+TEST_F(RubySceneImporterTest, AFileThatImportsItselfThroughOthersIsRefusedWithOneLine) {
+    // Another name of the same file closes the circle.
+    mDir.Write("a.rsg", "(RSG 0 1) ((node Transform (importScene b.rsg)))");
+    mDir.Write("b.rsg", "(RSG 0 1) ((node Recorder (importScene ./a.rsg)))");
+    ExpectLogged("(RubySceneImporter) ERROR: in file '" + mDir.Path() +
+                 "b.rsg': refused to import '" + mDir.Path() +
+                 "./a.rsg', which is already being imported");
+    ExpectLogged("(SceneServer) ERROR: no scene importer could read './a.rsg'");
+    ExpectLogged("method 'importScene' failed for node '/usr/root/<unnamed>/<unnamed>/'");
+
+    EXPECT_TRUE(Import("a.rsg"));
+    EXPECT_EQ(Tree(), "Transform(Recorder)");
+    mCore->GetLogServer()->Flush();
+    EXPECT_EQ(mErrors->Lines().size(), 3u);
+
+    // Files imported one after the other are no circle.
+    mDir.Write("twice.rsg",
+               "(RSG 0 1) ((node Transform (importScene leaf.rsg)) (node Transform (importScene "
+               "leaf.rsg)))");
+    mDir.Write("leaf.rsg", "(RSG 0 1) ((node Recorder))");
+    mRoot->UnlinkChildren();
+    EXPECT_TRUE(Import("twice.rsg"));
+    EXPECT_EQ(Tree(), "Transform(Recorder) Transform(Recorder)");
+}
+
+TEST_F(RubySceneImporterTest, ImportsOfOtherFilesStopAtTheImportBound) {
+    // Each file imports the next one, one level down.
+    const int files = static_cast<int>(RubySceneImporter::kMaxImportDepth) + 4;
+    for (int i = 0; i < files; ++i)
+        mDir.Write(
+            "chain" + std::to_string(i) + ".rsg",
+            "(RSG 0 1) ((node Transform (importScene chain" + std::to_string(i + 1) + ".rsg)))");
+    ExpectLogged("imports nested deeper than 16 levels");
+    ExpectLogged("no scene importer could read 'chain16.rsg'");
+    ExpectLogged("method 'importScene' failed");
+
+    EXPECT_TRUE(Import("chain0.rsg"));
+    EXPECT_EQ(TreeDepth(), static_cast<int>(RubySceneImporter::kMaxImportDepth));
+}
+
+TEST_F(RubySceneImporterTest, FailedImportsLeaveNothingBehind) {
+    // A call that throws leaves every list and import of the file at once.
+    mDir.Write("scene.rsg",
+               "(RSG 0 1) ((node Transform ((((node Recorder (importScene inner.rsg)))))))");
+    mDir.Write("inner.rsg", "(RSG 0 1) (((((node Transform (throwNow))))))");
+    for (int i = 0; i < 20; ++i) EXPECT_THROW(Import("scene.rsg"), std::runtime_error) << i;
+    EXPECT_THROW(Parse("(RSG 0 1) ((node Transform ((((throwNow))))))"), std::runtime_error);
+
+    mRoot->UnlinkChildren();
+    mDir.Write("inner.rsg", "(RSG 0 1) (((((node Transform (setName t) (mark done))))))");
+    EXPECT_TRUE(Import("scene.rsg"));
+    EXPECT_EQ(Tree(), "Transform(Recorder(Transform:t))");
+    EXPECT_EQ(gCalls, std::vector<std::string>{"t mark done"});
+}
+
+TEST_F(RubySceneImporterTest, NodesDeeperThanTheTreeBoundAreNotCreated) {
+    // The root lies two levels below the tree's root.
+    const int room = RubySceneImporter::kMaxTreeDepth - 2;
+    std::string chain = "(RSG 0 1)\n((";
+    for (int i = 0; i < room; ++i) chain += "nd TRF ";
+    ASSERT_TRUE(Parse(chain + "))"));
+    EXPECT_EQ(TreeDepth(), room);
+
+    mRoot->UnlinkChildren();
+    ExpectLogged(kIn + "nodes nested deeper than 1000 levels at line 2");
+    EXPECT_FALSE(Parse(chain + "nd TRF (setName deepest) (mark no)))"));
+    EXPECT_EQ(TreeDepth(), room);
+    EXPECT_TRUE(gCalls.empty());
+
+    // Counted over nested imports: each file builds half of the room and imports the next.
+    std::string half = "(RSG 0 1) ((";
+    for (int i = 0; i < room / 2 + 1; ++i) half += "nd TRF ";
+    mDir.Write("half1.rsg", half + "(importScene half2.rsg)))");
+    mDir.Write("half2.rsg", half + "))");
+    ExpectLogged("half2.rsg': nodes nested deeper than 1000 levels at line 1");
+    ExpectLogged("no scene importer could read 'half2.rsg'");
+    ExpectLogged("method 'importScene' failed");
+    mRoot->UnlinkChildren();
+    EXPECT_TRUE(Import("half1.rsg"));
+    EXPECT_EQ(TreeDepth(), room);
+}
+
+volatile std::sig_atomic_t gSigInts = 0;
+
+extern "C" void CountSigInt(int) {
+    gSigInts = gSigInts + 1;
+}
+
+// Ctrl-C in the program's run loop or start-up sets the simulation server's interrupt flag; while
+// a script runs, Ruby has it.
+class InterruptTest : public RubySceneImporterTest {
+protected:
+    void TearDown() override {
+        if (mCounting) sigaction(SIGINT, &mPrevious, nullptr);
+        // A run consumes the flag.
+        auto sim = boost::dynamic_pointer_cast<oxygen::SimulationServer>(
+            mCore->CreateNode("oxygen/SimulationServer", "/sys/server/simulation"));
+        if (sim && oxygen::SimulationServer::Interrupted()) sim->Run(0, nullptr);
+        EXPECT_FALSE(oxygen::SimulationServer::Interrupted());
+        RubySceneImporterTest::TearDown();
+    }
+
+    /** SIGINT reaching the program (outside Ruby) is counted in gSigInts from now on. */
+    void CountSigInts() {
+        struct sigaction count {};
+        count.sa_handler = CountSigInt;
+        sigemptyset(&count.sa_mask);
+        ASSERT_EQ(sigaction(SIGINT, &count, &mPrevious), 0);
+        mCounting = true;
+        gSigInts = 0;
+    }
+
+    /** Runs a script that imports the file below the root, then sets "Test.After"; whether the
+        script ran to its end. */
+    bool ScriptImports(const std::string& name) {
+        zeitgeist::ScriptServer& script = *mCore->GetScriptServer();
+        const bool ok =
+            script.Eval("get('/usr/root').importScene('" + name + "')\nsetVar('Test.After', 1)");
+        int after = 0;
+        EXPECT_EQ(ok, script.GetVariable("Test.After", after));
+        return ok;
+    }
+
+    struct sigaction mPrevious {};
+    bool mCounting = false;
+};
+
+TEST_F(InterruptTest, AnInterruptStopsEveryImportInProgressWithOneLine) {
+    mDir.Write("outer.rsg",
+               "(RSG 0 1) ((node Transform (importScene inner.rsg)) (node Recorder (note no)))");
+    mDir.Write(
+        "inner.rsg",
+        "(RSG 0 1) ((node Recorder (setName r) (note yes)) (node Transform (interrupt)) (node "
+        "Transform))");
+    ExpectLogged("(RubySceneImporter) ERROR: interrupted while importing '" + mDir.Path() +
+                 "inner.rsg'");
+    ExpectLogged("no scene importer could read 'inner.rsg'");
+    ExpectLogged("method 'importScene' failed");
+    ExpectLogged("no scene importer could read 'outer.rsg'");
+
+    EXPECT_FALSE(Import("outer.rsg"));
+    EXPECT_EQ(Tree(), "Transform(Recorder:r Transform)");
+    // the calls queued before the interrupt are made
+    EXPECT_EQ(gCalls, std::vector<std::string>{"r note yes"});
+    mCore->GetLogServer()->Flush();
+    EXPECT_EQ(mErrors->Lines().size(), 4u);
+}
+
+TEST_F(InterruptTest, CtrlCWhileAScriptImportsStopsTheImportAndTheScript) {
+    CountSigInts();
+    mDir.Write("long.rsg",
+               "(RSG 0 1) ((node Transform (raiseSigInt)) (node Transform) (node Transform))");
+    ExpectLogged("(RubySceneImporter) ERROR: interrupted while importing '" + mDir.Path() +
+                 "long.rsg'");
+    ExpectLogged("no scene importer could read 'long.rsg'");
+    ExpectLogged("(ScriptServer) ERROR: Ruby error");
+
+    // Ruby has the signal while the script runs; it ends the script when the import returns
+    // and then reaches the program's handler.
+    EXPECT_FALSE(ScriptImports("long.rsg"));
+    EXPECT_EQ(Tree(), "Transform");
+    EXPECT_EQ(gSigInts, 1);
+}
+
+TEST_F(InterruptTest, CtrlCInAnEvalOfTheSceneEndsTheScriptThatImportsIt) {
+    CountSigInts();
+    mDir.Write("eval.rsg",
+               "(RSG 0 1) ((node Recorder (note (eval raise Interrupt))) (node Transform))");
+    ExpectLogged("(ScriptServer) ERROR: Ruby error in '(eval)'");
+    ExpectLogged("failed to eval expression raise Interrupt");
+    ExpectLogged("no scene importer could read 'eval.rsg'");
+    ExpectLogged(
+        "(ScriptServer) ERROR: Ruby error in '(eval)': (eval):1:in `method_missing': "
+        "Interrupt");
+
+    EXPECT_FALSE(ScriptImports("eval.rsg"));
+    EXPECT_EQ(Tree(), "Recorder");
+    EXPECT_EQ(gSigInts, 1);
+}
+
+TEST_F(RubySceneImporterTest, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
+    // Sparse: no disk space taken.
+    const std::string path = mDir.Path() + "huge.rsg";
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(RubySceneImporter::kMaxFileBytes) + 1), 0);
+    close(fd);
+    ExpectLogged("(RubySceneImporter) ERROR: file '" + path + "' is too big");
+    ExpectLogged("no scene importer could read 'huge.rsg'");
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_FALSE(Import("huge.rsg"));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // Reading it whole would take 2 GB (the peak is in kB).
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);
+    EXPECT_EQ(Tree(), "");
 }
 
 TEST_F(RubySceneImporterTest, AFileThatCannotBeOpened) {
