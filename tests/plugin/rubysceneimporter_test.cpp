@@ -48,6 +48,11 @@ zeitgeist::GCValue Records(zeitgeist::Object* obj, const ParameterList& in) {
 }
 const char kMark[] = "mark";
 const char kNote[] = "note";
+// the expansions of the abbreviated method names
+const char kAttach[] = "attach";
+const char kSetLocalTransform[] = "setLocalTransform";
+const char kSetScale[] = "setScale";
+const char kSetMaterial[] = "setMaterial";
 
 // Functions of the Transform family that the fixture adds ("mark" too): they run at once.
 zeitgeist::GCValue ThrowNow(zeitgeist::Object*, const ParameterList&) {
@@ -62,8 +67,8 @@ zeitgeist::GCValue RaiseSigInt(zeitgeist::Object*, const ParameterList&) {
     return true;
 }
 
-// A scene node whose functions the Transform family lacks: their calls wait for the end of the
-// import.
+// A scene node whose functions the Transform family lacks (but "setLocalTransform"): their calls
+// wait for the end of the import.
 class Recorder : public oxygen::BaseNode {};
 DECLARE_CLASS(Recorder)
 FUNCTION(Recorder, refuse) {
@@ -76,7 +81,12 @@ FUNCTION(Recorder, nothing) {
 }
 void CLASS(Recorder)::DefineClass() {
     AddBaseClass("oxygen/BaseNode");
-    AddFunction(kNote, &Records<kNote>);
+    for (const auto& function :
+         {std::make_pair(kNote, &Records<kNote>), std::make_pair(kAttach, &Records<kAttach>),
+          std::make_pair(kSetLocalTransform, &Records<kSetLocalTransform>),
+          std::make_pair(kSetScale, &Records<kSetScale>),
+          std::make_pair(kSetMaterial, &Records<kSetMaterial>)})
+        AddFunction(function.first, function.second);
     DEFINE_FUNCTION(Recorder, refuse);
     DEFINE_FUNCTION(Recorder, nothing);
 }
@@ -410,6 +420,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {"r note 1 7"},
                   {},
                   {1}},
+        SceneCase{"DefineOfAValueTheCallerDidNotSupply",
+                  "((template $a $b) (define $c (join x $b)) (node Recorder))",
+                  false,
+                  "",
+                  {},
+                  {kIn + "parameter value 'b' not supplied"},
+                  {1}},
+        SceneCase{"DefineOfAValueTheCallerDidNotSupplyAfterAnotherDefine",
+                  "((template $a $b) (define $d 9) (define $c $b) (node Recorder))",
+                  false,
+                  "",
+                  {},
+                  {kIn + "parameter value 'b' not supplied"},
+                  {1}},
         SceneCase{"TemplateAfterDefineTakesTheNextCallersValue",
                   "((define $d 9) (template $a $b) (node Recorder (setName r) (note $d $a) "
                   "(note $b)))",
@@ -518,6 +542,89 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {}}),
     [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+// --- the abbreviation table
+
+TEST_F(RubySceneImporterTest, EveryAbbreviationStandsForItsExpansion) {
+    const struct {
+        const char* abbreviation;
+        /** the whole scene text, header included */
+        const char* scene;
+        const char* tree;
+        std::vector<std::string> calls;
+        std::vector<std::string> errors;
+        std::vector<std::string> debug;
+    } cases[] = {
+        {"nd", "(RSG 0 1) ((nd Recorder))", "Recorder", {}, {}, {}},
+        {"sel",
+         "(RSG 0 1) ((node Recorder (setName a)) (sel a (node Transform)))",
+         "Recorder:a(Transform)",
+         {},
+         {},
+         {}},
+        {"pwd",
+         "(RSG 0 1) ((node Transform (setName t) pwd))",
+         "Transform:t",
+         {},
+         {},
+         {"DEBUG: pwd: /usr/root/t/"}},
+        {"templ",
+         "(RSG 0 1) ((templ $a) (node Recorder (setName r) (note $a)))",
+         "Recorder:r",
+         {"r note v"},
+         {},
+         {}},
+        {"def",
+         "(RSG 0 1) ((def $x 5) (node Recorder (setName r) (note $x)))",
+         "Recorder:r",
+         {"r note 5"},
+         {},
+         {}},
+        {"att",
+         "(RSG 0 1) ((node Recorder (setName r) (att a b)))",
+         "Recorder:r",
+         {"r attach a b"},
+         {},
+         {}},
+        {"RDS", "(RDS 0 1) ((note d))", "", {"root note d"}, {}, {}},
+        {"RSG", "(RSG 0 1) ((node Recorder))", "Recorder", {}, {}, {}},
+        {"SLT",
+         "(RSG 0 1) ((node Recorder (setName r) (SLT 1 2)))",
+         "Recorder:r",
+         {"r setLocalTransform 1 2"},
+         {},
+         {}},
+        {"sSc",
+         "(RSG 0 1) ((node Recorder (setName r) (sSc 2)))",
+         "Recorder:r",
+         {"r setScale 2"},
+         {},
+         {}},
+        {"sMat",
+         "(RSG 0 1) ((node Recorder (setName r) (sMat red)))",
+         "Recorder:r",
+         {"r setMaterial red"},
+         {},
+         {}},
+        {"BN", "(RSG 0 1) ((node BN))", "BaseNode", {}, {}, {}},
+        // No class of that name is compiled in: the message names the expansion.
+        {"SMN", "(RSG 0 1) ((node SMN))", "", {}, {kIn + "unknown class 'SingleMatNode'"}, {}},
+        {"TRF", "(RSG 0 1) ((node TRF))", "Transform", {}, {}, {}},
+    };
+    LogCapture debug(mCore->GetLogServer(), zeitgeist::LogServer::eDebug);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.abbreviation);
+        for (const std::string& piece : c.errors) ExpectLogged(piece);
+        mRoot->UnlinkChildren();
+        gCalls.clear();
+        debug.Clear();
+        Parse(c.scene, Values({std::string("v")}));
+        mCore->GetLogServer()->Flush();
+        EXPECT_EQ(Tree(), c.tree);
+        EXPECT_EQ(gCalls, c.calls);
+        EXPECT_EQ(debug.Lines(), c.debug);
+    }
+}
 
 // --- exact "eval" results
 
