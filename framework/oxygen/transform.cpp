@@ -67,7 +67,8 @@ void Transform::PostPhysicsUpdateInternal() {
 FUNCTION(Transform, setLocalPos) {
     salt::Vector3f pos;
     zeitgeist::ParameterList::TIterator it = in.begin();
-    if (in.GetSize() != 3 || !in.AdvanceValue(it, pos)) return false;
+    // A pose that is not finite would reach the physics of every collider below.
+    if (in.GetSize() != 3 || !in.AdvanceValue(it, pos) || !salt::IsFinite(pos)) return false;
     obj->SetLocalPos(pos);
     return true;
 }
@@ -75,7 +76,9 @@ FUNCTION(Transform, setLocalPos) {
 FUNCTION(Transform, setLocalRotation) {
     salt::Vector3f degrees;
     zeitgeist::ParameterList::TIterator it = in.begin();
-    if (in.GetSize() != 3 || !in.AdvanceValue(it, degrees)) return false;
+    if (in.GetSize() != 3 || !in.AdvanceValue(it, degrees) || !salt::IsFinite(degrees)) {
+        return false;
+    }
     obj->SetLocalRotation(degrees);
     return true;
 }

@@ -294,6 +294,9 @@ TEST_F(SceneGraphTest, ScriptFunctionsRefuseBadArguments) {
         "get('/usr/scene/part/body').setSphereTotal(1.0)",
         "get('/usr/scene/part').setLocalPos(1.0, 'x')",
         "get('/usr/scene/part').setLocalTransform(1.0, 0.0)",
+        "get('/usr/scene/part').setLocalPos(Float::NAN, 0.0, 0.0)",
+        "get('/usr/scene/part').setLocalPos(0.0, 0.0, -Float::INFINITY)",
+        "get('/usr/scene/part').setLocalRotation(0.0, Float::NAN, 0.0)",
     };
     for (const char* call : calls) {
         zeitgeist::GCValue result;
@@ -301,6 +304,10 @@ TEST_F(SceneGraphTest, ScriptFunctionsRefuseBadArguments) {
         bool ok = true;
         EXPECT_TRUE(result.GetBool(ok) && !ok) << call;
     }
+    const salt::Matrix pose =
+        boost::dynamic_pointer_cast<oxygen::Transform>(mCore->Get("/usr/scene/part"))
+            ->GetLocalTransform();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(pose.m[i], salt::Matrix::GetIdentity().m[i]) << i;
 }
 
 TEST_F(SceneGraphTest, LocalTransformsComposeDownTheTree) {
