@@ -2,6 +2,7 @@
 
 #include "plugin/agentstate.h"
 #include "plugin/soccerbase.h"
+#include "salt/decimal.h"
 #include "salt/random.h"
 #include "zeitgeist/logserver.h"
 
@@ -32,15 +33,16 @@ float GameStateAspect::ReadFieldWidth() {
 }
 
 void GameStateAspect::Update(float deltaTime) {
+    const double step = salt::AsDecimal(deltaTime);
     switch (mPlayMode) {
         case PM_BEFORE_KICK_OFF:
-            mBeforeKickOffTime += deltaTime;
+            mBeforeKickOffTime += step;
             break;
         case PM_GAME_OVER:
-            mGameOverTime += deltaTime;
+            mGameOverTime += step;
             break;
         default:
-            mTime += deltaTime;
+            mTime += step;
             break;
     }
 }

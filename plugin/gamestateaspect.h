@@ -70,8 +70,9 @@ private:
     float ReadFieldWidth();
 
     TPlayMode mPlayMode = PM_BEFORE_KICK_OFF;
-    // The times are summed in double, as the simulation server sums its own: float sums of
-    // 0.02 s steps drift by a tenth of a second in 500 s and end halves cycles late.
+    // The times are sums of the steps as written (0.02, not the float 0.0199999996) in double,
+    // as the simulation server keeps its own: float sums of 0.02 s steps drift by a tenth of a
+    // second in 500 s, end halves cycles late and leave the monitor's 0.02 s grid.
     // Game time of the last play-mode change, s.
     double mLastModeChange = 0.0;
     // Game time, s; runs outside BeforeKickOff and GameOver.

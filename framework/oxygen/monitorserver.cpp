@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include "net/frame.h"
 #include "net/tcpsocket.h"
 #include "oxygen/gamecontrolserver.h"
 #include "oxygen/monitoritem.h"
+#include "salt/decimal.h"
 #include "zeitgeist/logserver.h"
 #include "zeitgeist/scriptserver.h"
 
@@ -39,9 +39,7 @@ void ExactFloatsAsText(zeitgeist::ParameterList& list) {
     for (std::size_t i = 0; i < list.GetSize(); ++i) {
         zeitgeist::Value& value = list[i];
         if (const float* f = value.As<float>()) {
-            char text[32];
-            const std::to_chars_result r = std::to_chars(text, text + sizeof(text), *f);
-            value = zeitgeist::Value(std::string(text, r.ptr));
+            value = zeitgeist::Value(salt::ShortestText(*f));
         } else if (zeitgeist::ParameterList* nested = value.AsList()) {
             ExactFloatsAsText(*nested);
         }

@@ -4,6 +4,7 @@
 #include "oxygen/monitorserver.h"
 #include "oxygen/sceneserver.h"
 #include "oxygen/simcontrolnode.h"
+#include "salt/decimal.h"
 #include "zeitgeist/logserver.h"
 
 namespace oxygen {
@@ -77,7 +78,7 @@ void SimulationServer::StepPhysics() {
     // The rules of the game see the state after the physics of the step.
     boost::shared_ptr<GameControlServer> gcs = mGameControlServer.get();
     if (gcs) gcs->Update(mSimStep);
-    mExactTime += mSimStep;
+    mExactTime += salt::AsDecimal(mSimStep);
 }
 
 bool SimulationServer::IsDue(const SimControlNode& node) const {

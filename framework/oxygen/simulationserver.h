@@ -75,9 +75,10 @@ private:
 
     static volatile std::sig_atomic_t sInterrupted;
 
-    // Simulation time, s; advanced by the run loop, reset by the training server. Summed in
-    // double: float sums of 0.02 drift by a few ms per 100 s, which the two-decimal time of the
-    // perceptions turns into 10 ms and 30 ms steps.
+    // Simulation time, s; advanced by the run loop, reset by the training server. The steps as
+    // written (0.02, not the float 0.0199999996) summed in double: float sums of 0.02 drift by a
+    // few ms per 100 s, which the two-decimal time of the perceptions turns into 10 ms and 30 ms
+    // steps, and a float step summed exactly still leaves the 0.02 s grid.
     double mExactTime = 0.0;
     // Simulation step, s.
     float mSimStep = 0.02f;

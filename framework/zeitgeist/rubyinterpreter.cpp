@@ -1,9 +1,9 @@
 #include "zeitgeist/rubyinterpreter.h"
 
-#include <charconv>
 #include <climits>
 #include <csignal>
 
+#include "salt/decimal.h"
 #include "zeitgeist/asan.h"
 #include "zeitgeist/parameterlist.h"
 
@@ -33,12 +33,7 @@ struct EvalArgs {
 GCValue ToExactText(VALUE value) {
     if (RB_FIXNUM_P(value)) return GCValue(ToString(rb_fix2str(value, 10)));
     if (RB_TYPE_P(value, T_BIGNUM)) return GCValue(ToString(rb_big2str(value, 10)));
-    if (RB_FLOAT_TYPE_P(value)) {
-        char text[32];
-        const std::to_chars_result r =
-            std::to_chars(text, text + sizeof(text), RFLOAT_VALUE(value));
-        return GCValue(std::string(text, r.ptr));
-    }
+    if (RB_FLOAT_TYPE_P(value)) return GCValue(salt::ShortestText(RFLOAT_VALUE(value)));
     if (RB_TYPE_P(value, T_SYMBOL) || RB_TYPE_P(value, T_STRING)) return ToGCValue(value);
     return GCValue();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -87,12 +88,19 @@ TEST_F(SimulationServerTest, FirstCycleActsSecondOnlyEndsThenEveryEventEveryCycl
 }
 
 TEST_F(SimulationServerTest, TimeStaysOnTheCycleGridOverLongRuns) {
-    // Summed in float, 5001 cycles end 4.8 ms early: "99.99" where 100.00 is due.
-    for (int i = 0; i < 5001; ++i) mSim->Cycle();
-    EXPECT_NEAR(mSim->GetTime(), 100.0, 1e-4);
+    // Summed in float, 5001 cycles end 4.8 ms early: "99.99" where 100.00 is due. Every cycle
+    // must read as the float of its multiple of 0.02 s.
+    int offGrid = 0;
+    for (int i = 0; i < 5001; ++i) {
+        mSim->Cycle();
+        const float t = mSim->GetTime();
+        offGrid += t != static_cast<float>(std::round(t * 50.0) / 50.0);
+    }
+    EXPECT_EQ(offGrid, 0);
+    EXPECT_EQ(mSim->GetTime(), 100.0f);
     mSim->SetTime(1000.0f);
     for (int i = 0; i < 5000; ++i) mSim->Cycle();
-    EXPECT_NEAR(mSim->GetTime(), 1100.0, 1e-3);
+    EXPECT_EQ(mSim->GetTime(), 1100.0f);
 }
 
 TEST_F(SimulationServerTest, ANodeWithALongerStepIsCalledLessOften) {

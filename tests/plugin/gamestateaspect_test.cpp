@@ -126,25 +126,29 @@ TEST_F(GameStateAspectTest, GameTimeRunsOnlyOutsideBeforeKickOffAndGameOver) {
 }
 
 TEST_F(GameStateAspectTest, TimesStayOnTheCycleGridOverLongGames) {
-    // 25000 steps of 0.02 s are 500 s; summed in float they come to 499.88.
-    const auto run500s = [this] {
-        for (int i = 0; i < 25000; ++i) mGameState->Update(0.02f);
+    // Every step of 25000 (500 s) reads as the float of its multiple of 0.02 s, which a monitor
+    // shows as "0.1", not "0.099999994"; summed in float the 500 s come to 499.88.
+    const auto run500s = [this](float (GameStateAspect::*clock)() const, float start) {
+        int offGrid = 0, firstOff = 0;
+        for (int i = 1; i <= 25000; ++i) {
+            mGameState->Update(0.02f);
+            if ((*mGameState.*clock)() != static_cast<float>(start + i / 50.0)) {
+                if (offGrid++ == 0) firstOff = i;
+            }
+        }
+        EXPECT_EQ(offGrid, 0) << "first off the grid after step " << firstOff;
     };
-    run500s();
-    EXPECT_EQ(mGameState->GetModeTime(), 500.0f);
+    run500s(&GameStateAspect::GetModeTime, 0.0);
     EXPECT_EQ(mGameState->GetTime(), 0.0f);
     mGameState->SetPlayMode(PM_PLAY_ON);
-    run500s();
-    EXPECT_EQ(mGameState->GetTime(), 500.0f);
+    run500s(&GameStateAspect::GetTime, 0.0);
     EXPECT_EQ(mGameState->GetModeTime(), 500.0f);
     mGameState->SetPlayMode(PM_KICK_IN_LEFT);
     EXPECT_EQ(mGameState->GetLastModeChange(), 500.0f);
-    run500s();
-    EXPECT_EQ(mGameState->GetTime(), 1000.0f);
+    run500s(&GameStateAspect::GetTime, 500.0);
     EXPECT_EQ(mGameState->GetModeTime(), 500.0f);
     mGameState->SetPlayMode(PM_GAME_OVER);
-    run500s();
-    EXPECT_EQ(mGameState->GetModeTime(), 500.0f);
+    run500s(&GameStateAspect::GetModeTime, 0.0);
 }
 
 TEST_F(GameStateAspectTest, KickOffWithoutSideDrawsItFromTheSharedEngine) {

@@ -142,6 +142,14 @@ TEST_F(GameStateItemTest, MonitorOnTheLinkGetsParametersAsSetThenTheState) {
     EXPECT_NE(initial->find("(BallMass 0.026)"), std::string::npos) << *initial;
     EXPECT_NE(initial->find("(play_modes BeforeKickOff KickOff_Left"), std::string::npos);
     EXPECT_EQ(*first, "(time 0)(half 1)(score_left 0)(score_right 0)(play_mode 0)");
+
+    // The clock keeps to the cycles' 0.02 s grid.
+    mGameState->SetPlayMode(PM_PLAY_ON);
+    mMonitor->Update();
+    ASSERT_TRUE(ReadFrameFrom(client.GetFD(), wait));
+    for (int i = 0; i < 5; ++i) mGameState->Update(0.02f);
+    mMonitor->Update();
+    EXPECT_EQ(ReadFrameFrom(client.GetFD(), wait), std::optional<std::string>("(time 0.1)"));
 }
 
 }  // namespace
