@@ -27,6 +27,7 @@ void Leaf::Unlink() {
 
 void Leaf::SetParent(const boost::shared_ptr<Node>& parent) {
     mParent = parent;
+    mParentNode = parent.get();
 }
 
 std::atomic<std::uint64_t> Leaf::sStructureGeneration{1};
@@ -37,6 +38,7 @@ bool Node::AddChildReference(const boost::shared_ptr<Leaf>& child) {
     if (old) old->RemoveChildReference(child);
     if (!child->GetCore()) child->SetCore(GetCore());
     mChildren.push_back(child);
+    child->mPosition = std::prev(mChildren.end());
     // Before OnLink: what the child's link step gathers already sees it in place.
     BumpStructureGeneration();
     child->SetParent(boost::static_pointer_cast<Node>(shared_from_this()));
@@ -45,30 +47,34 @@ bool Node::AddChildReference(const boost::shared_ptr<Leaf>& child) {
 }
 
 bool Node::RemoveChildReference(const boost::shared_ptr<Leaf>& child) {
-    for (auto it = mChildren.begin(); it != mChildren.end(); ++it) {
-        if (*it != child) continue;
-        // Keep the child alive through its own unlink step.
-        boost::shared_ptr<Leaf> keep = child;
-        keep->OnUnlink();
-        mChildren.erase(it);
-        // After the erase: what an unlink step gathered still held the child.
-        BumpStructureGeneration();
-        keep->SetParent(boost::shared_ptr<Node>());
-        return true;
-    }
-    return false;
+    if (!child || child->mParentNode != this) return false;
+    // Keep the child alive through its own unlink step.
+    boost::shared_ptr<Leaf> keep = child;
+    keep->OnUnlink();
+    // The unlink step may have taken the child away itself.
+    if (keep->mParentNode != this) return true;
+    mChildren.erase(keep->mPosition);
+    // After the erase: what an unlink step gathered still held the child.
+    BumpStructureGeneration();
+    keep->SetParent(boost::shared_ptr<Node>());
+    return true;
 }
 
 Node::~Node() {
     // A deep subtree must not be freed by one destructor call per level: the children of every
-    // node that dies here are taken over first, so each one dies without children.
+    // node that dies here are taken over first, so each one dies without children. Whatever
+    // outlives its parent this way is left without one.
     TLeafList pending;
-    pending.swap(mChildren);
+    auto take_over = [&pending](TLeafList& children) {
+        for (const auto& c : children) c->mParentNode = nullptr;
+        pending.splice(pending.end(), children);
+    };
+    take_over(mChildren);
     while (!pending.empty()) {
         boost::shared_ptr<Leaf> leaf = std::move(pending.back());
         pending.pop_back();
         Node* node = leaf.use_count() == 1 ? dynamic_cast<Node*>(leaf.get()) : nullptr;
-        if (node != nullptr) pending.splice(pending.end(), node->mChildren);
+        if (node != nullptr) take_over(node->mChildren);
     }
 }
 

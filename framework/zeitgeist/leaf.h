@@ -78,6 +78,11 @@ private:
     static std::atomic<std::uint64_t> sStructureGeneration;
     std::string mName;
     boost::weak_ptr<Node> mParent;
+    // The parent once more, as a plain pointer, and this leaf's place in the parent's list of
+    // children: removal needs no search. Both hold only while the parent holds this leaf; the
+    // parent pointer is null otherwise.
+    Node* mParentNode = nullptr;
+    TLeafList::iterator mPosition;
 };
 
 }  // namespace zeitgeist
