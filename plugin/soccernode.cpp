@@ -7,8 +7,8 @@ void SoccerNode::OnLink() {
     UpdateCachedRecursive();
 }
 
-void SoccerNode::UpdateCachedRecursive() {
-    oxygen::BaseNode::UpdateCachedRecursive();
+void SoccerNode::UpdateCached() {
+    oxygen::BaseNode::UpdateCached();
     mParentTransform = FindParentSupportingClass<oxygen::Transform>();
     if (!mParentTransform) {
         GetLog()->Error() << "Error: (SoccerNode: " << GetName()

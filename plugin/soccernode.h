@@ -13,8 +13,9 @@ class SoccerNode : public oxygen::BaseNode {
 public:
     SoccerNode() = default;
 
-    /** Refreshes the framework's cached data, then the transform parent. */
-    void UpdateCachedRecursive() override;
+    /** Refreshes the framework's cached data, then the transform parent; part of every refresh
+        pass over the tree. */
+    void UpdateCached() override;
     void OnLink() override;
     void OnUnlink() override;
 

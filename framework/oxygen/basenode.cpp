@@ -24,7 +24,10 @@ const salt::Matrix& BaseNode::GetWorldTransform() const {
 }
 
 const salt::Matrix& BaseNode::GetParentWorldTransform() const {
+    // Up past the nodes that pass the placement on, without a call per level: plain scene nodes
+    // may be nested deep.
     boost::shared_ptr<BaseNode> base = GetParentBase();
+    while (base && !base->HasOwnWorldTransform()) base = base->GetParentBase();
     // The ancestor outlives this call: it owns this node.
     return base ? base->GetWorldTransform() : Identity();
 }

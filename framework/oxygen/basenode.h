@@ -36,6 +36,9 @@ public:
     virtual const salt::Matrix& GetLocalTransform() const;
     /** The transform relative to the world. */
     virtual const salt::Matrix& GetWorldTransform() const;
+    /** Whether GetWorldTransform gives a placement of this node's own; a plain BaseNode passes
+        on the one above it. A class that overrides GetWorldTransform overrides this too. */
+    virtual bool HasOwnWorldTransform() const { return false; }
     /** Ignored by a node without a transform of its own. */
     virtual void SetLocalTransform(const salt::Matrix& transform) { (void)transform; }
     virtual void SetWorldTransform(const salt::Matrix& transform) { (void)transform; }

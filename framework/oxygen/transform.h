@@ -26,6 +26,7 @@ public:
 
     const salt::Matrix& GetLocalTransform() const override { return mLocalTransform; }
     const salt::Matrix& GetWorldTransform() const override { return mWorldTransform; }
+    bool HasOwnWorldTransform() const override { return true; }
     void SetLocalTransform(const salt::Matrix& transform) override;
     void SetWorldTransform(const salt::Matrix& transform) override;
     void SetLocalPos(const salt::Vector3f& pos);

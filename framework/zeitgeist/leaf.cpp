@@ -1,15 +1,47 @@
 #include "zeitgeist/leaf.h"
 
+#include <utility>
 #include <vector>
 
 #include "zeitgeist/node.h"
 
 namespace zeitgeist {
 
+namespace {
+
+/** Calls f on leaf and on each of its ancestors that has a parent, upwards, without recursion. */
+template <class F>
+void ForEachPathElement(const Leaf& leaf, F f) {
+    const Leaf* current = &leaf;
+    for (boost::shared_ptr<Node> parent = leaf.GetParent(); parent; parent = parent->GetParent()) {
+        f(*current);
+        // The parent stays alive once released here: its own parent holds it.
+        current = parent.get();
+    }
+}
+
+/** The first child of node with that name, or null. */
+boost::shared_ptr<Leaf> FindNamedChild(const Node& node, const std::string& name) {
+    for (const auto& c : node)
+        if (c->GetName() == name) return c;
+    return boost::shared_ptr<Leaf>();
+}
+
+}  // namespace
+
 std::string Leaf::GetFullPath() const {
-    boost::shared_ptr<Node> parent = GetParent();
-    std::string path = parent ? parent->GetFullPath() + mName : std::string("/");
-    if (parent && !IsLeaf()) path += "/";
+    // Sized in one walk up and written from its end in a second: a path of any depth.
+    size_t size = 1;
+    ForEachPathElement(*this, [&size](const Leaf& leaf) {
+        size += leaf.GetName().size() + (leaf.IsLeaf() ? 0 : 1);
+    });
+    std::string path(size, '/');
+    size_t end = size;
+    ForEachPathElement(*this, [&path, &end](const Leaf& leaf) {
+        if (!leaf.IsLeaf()) --end;
+        end -= leaf.GetName().size();
+        path.replace(end, leaf.GetName().size(), leaf.GetName());
+    });
     return path;
 }
 
@@ -28,6 +60,31 @@ void Leaf::Unlink() {
 void Leaf::SetParent(const boost::shared_ptr<Node>& parent) {
     mParent = parent;
     mParentNode = parent.get();
+}
+
+void Leaf::UpdateCachedRecursive() {
+    UpdateCached();
+    // Depth first without recursion (a tree may be deep). An update may change the tree: each
+    // node's children are taken right after its own update, and a node stays in pending, marked
+    // done, until its subtree is updated, so that nothing is freed under an update.
+    std::vector<std::pair<boost::shared_ptr<Leaf>, bool>> pending;
+    auto take_children = [&pending](const Leaf& leaf) {
+        const Node* node = Node::AsNode(leaf);
+        if (node == nullptr) return;
+        for (auto it = node->Children().rbegin(); it != node->Children().rend(); ++it)
+            pending.emplace_back(*it, false);
+    };
+    take_children(*this);
+    while (!pending.empty()) {
+        if (pending.back().second) {
+            pending.pop_back();
+            continue;
+        }
+        pending.back().second = true;
+        const boost::shared_ptr<Leaf> leaf = pending.back().first;
+        leaf->UpdateCached();
+        take_children(*leaf);
+    }
 }
 
 std::atomic<std::uint64_t> Leaf::sStructureGeneration{1};
@@ -105,22 +162,17 @@ void Node::UnlinkChildren() {
 
 boost::shared_ptr<Leaf> Node::GetChild(const std::string& name, bool recursive) {
     if (name == "." || name == "..") return Leaf::GetChild(name, recursive);
-    for (const auto& c : mChildren)
-        if (c->GetName() == name) return c;
-    if (recursive) {
-        for (const auto& c : mChildren) {
-            boost::shared_ptr<Leaf> found = c->GetChild(name, true);
-            if (found) return found;
-        }
-    }
-    return boost::shared_ptr<Leaf>();
-}
-
-void Node::UpdateCachedRecursive() {
-    UpdateCached();
-    // A child's update may change the tree: walk a copy.
-    const TLeafList children = mChildren;
-    for (const auto& c : children) c->UpdateCachedRecursive();
+    boost::shared_ptr<Leaf> found = FindNamedChild(*this, name);
+    if (found || !recursive) return found;
+    // Then each node below, depth first, searched the same way: its children first.
+    VisitDescendants(
+        [&name, &found](const boost::shared_ptr<Leaf>& leaf) {
+            const Node* node = AsNode(*leaf);
+            if (node != nullptr) found = FindNamedChild(*node, name);
+            return static_cast<bool>(found);
+        },
+        true);
+    return found;
 }
 
 }  // namespace zeitgeist

@@ -42,7 +42,8 @@ public:
     /** The absolute path; a node's path ends with "/", the root's is "/". */
     std::string GetFullPath() const;
 
-    virtual bool IsLeaf() const { return true; }
+    /** True unless this is a Node (a node may have children). */
+    bool IsLeaf() const { return !mIsNode; }
 
     /** The child of that name (or, recursively, the first descendant); a leaf has none. */
     virtual boost::shared_ptr<Leaf> GetChild(const std::string& name, bool recursive = false);
@@ -61,8 +62,10 @@ public:
     virtual void OnUnlink() {}
     /** Refreshes cached references to other nodes (after the tree changed). */
     virtual void UpdateCached() {}
-    /** UpdateCached of this leaf and of every descendant, depth first. */
-    virtual void UpdateCachedRecursive() { UpdateCached(); }
+    /** UpdateCached of this leaf and of every descendant, depth first (a node, then each of its
+        children with its own descendants); the children of a node are those it has after its own
+        update. */
+    void UpdateCachedRecursive();
 
     /** Children of this node (none for a leaf). */
     virtual void GetChildren(TLeafList& out) const { (void)out; }
@@ -79,10 +82,12 @@ private:
     std::string mName;
     boost::weak_ptr<Node> mParent;
     // The parent once more, as a plain pointer, and this leaf's place in the parent's list of
-    // children: removal needs no search. Both hold only while the parent holds this leaf; the
-    // parent pointer is null otherwise.
+    // children: removal needs no search and a walk down the tree no stack. Both hold only while
+    // the parent holds this leaf; the parent pointer is null otherwise.
     Node* mParentNode = nullptr;
     TLeafList::iterator mPosition;
+    // Set by Node's constructor: tells a node from a leaf without a type search.
+    bool mIsNode = false;
 };
 
 }  // namespace zeitgeist

@@ -1,6 +1,9 @@
 #ifndef ZEITGEIST_NODE_H
 #define ZEITGEIST_NODE_H
 
+#include <iterator>
+#include <utility>
+
 #include "zeitgeist/leaf.h"
 
 namespace zeitgeist {
@@ -8,10 +11,13 @@ namespace zeitgeist {
 /** A leaf with an ordered list of children; the tree owns its nodes through shared pointers. */
 class Node : public Leaf {
 public:
-    explicit Node(const std::string& name = "<unnamed>") : Leaf(name) {}
+    explicit Node(const std::string& name = "<unnamed>") : Leaf(name) { mIsNode = true; }
     ~Node() override;
 
-    bool IsLeaf() const override { return false; }
+    /** leaf as a Node, or null when it is none. */
+    static const Node* AsNode(const Leaf& leaf) {
+        return leaf.IsLeaf() ? nullptr : static_cast<const Node*>(&leaf);
+    }
 
     /** Adds a child (taking it from its old parent first) and runs its OnLink. The core of this
         node is handed down to the child when the child has none. */
@@ -29,8 +35,6 @@ public:
     TLeafList::const_iterator begin() const { return mChildren.begin(); }
     TLeafList::const_iterator end() const { return mChildren.end(); }
     size_t GetNumberOfChildren() const { return mChildren.size(); }
-
-    void UpdateCachedRecursive() override;
 
     /** The first direct child that is a T (or derives from it); the same as
         GetChildSupportingClass, under the name the scene classes use. */
@@ -52,33 +56,56 @@ public:
     /** The first descendant that is a T, depth first: a child, then its own descendants. */
     template <class T>
     boost::shared_ptr<T> FindChildSupportingClass(bool recursive = true) const {
-        for (const auto& c : mChildren) {
-            boost::shared_ptr<T> t = boost::dynamic_pointer_cast<T>(c);
-            if (t) return t;
-            if (!recursive) continue;
-            boost::shared_ptr<Node> n = boost::dynamic_pointer_cast<Node>(c);
-            if (n) {
-                t = n->template FindChildSupportingClass<T>(true);
-                if (t) return t;
-            }
-        }
-        return boost::shared_ptr<T>();
+        boost::shared_ptr<T> found;
+        VisitDescendants(
+            [&found](const boost::shared_ptr<Leaf>& leaf) {
+                found = boost::dynamic_pointer_cast<T>(leaf);
+                return static_cast<bool>(found);
+            },
+            recursive);
+        return found;
     }
 
     /** Every descendant that is a T, depth first (a child, then its own descendants). */
     template <class T>
     void ListChildrenSupportingClass(std::list<boost::shared_ptr<T> >& out,
                                      bool recursive = true) const {
-        for (const auto& c : mChildren) {
-            boost::shared_ptr<T> t = boost::dynamic_pointer_cast<T>(c);
-            if (t) out.push_back(t);
-            if (!recursive) continue;
-            boost::shared_ptr<Node> n = boost::dynamic_pointer_cast<Node>(c);
-            if (n) n->template ListChildrenSupportingClass<T>(out, true);
-        }
+        VisitDescendants(
+            [&out](const boost::shared_ptr<Leaf>& leaf) {
+                boost::shared_ptr<T> t = boost::dynamic_pointer_cast<T>(leaf);
+                if (t) out.push_back(std::move(t));
+                return false;
+            },
+            recursive);
     }
 
 private:
+    /** Offers each descendant (only the children unless recursive) to visit, depth first: a
+        child, then its own descendants, until visit accepts one (returns true). The way back up
+        follows the parents, so a tree of any depth is walked without recursion and without
+        memory; visit must not change the tree. */
+    template <class Visit>
+    void VisitDescendants(Visit visit, bool recursive) const {
+        const Node* node = this;
+        TLeafList::const_iterator next = mChildren.begin();
+        for (;;) {
+            if (next == node->mChildren.end()) {
+                if (node == this) return;
+                next = std::next(TLeafList::const_iterator(node->mPosition));
+                node = node->mParentNode;
+                continue;
+            }
+            if (visit(*next)) return;
+            const Node* inner = recursive ? AsNode(**next) : nullptr;
+            if (inner != nullptr && !inner->mChildren.empty()) {
+                node = inner;
+                next = inner->mChildren.begin();
+            } else {
+                ++next;
+            }
+        }
+    }
+
     TLeafList mChildren;
 };
 

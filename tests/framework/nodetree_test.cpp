@@ -1,8 +1,9 @@
-// The removals of the object tree: the order they leave, and nodes with too many children for one
-// search per removal.
+// The walks and the removals of the object tree: their order, and trees too deep or too wide for
+// one stack frame per level or one search per removal.
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,37 @@ using namespace zeitgeist;
 
 namespace {
 
-// A node that counts its unlink steps.
+std::vector<std::string> gRefreshPaths;
+
+// A node that records its cache refreshes (by path) and its unlink steps.
 class TreeNode : public Node {
 public:
     explicit TreeNode(const std::string& name = "<unnamed>") : Node(name) {}
+    void UpdateCached() override { gRefreshPaths.push_back(GetFullPath()); }
     void OnUnlink() override {
         Node::OnUnlink();
         ++unlinks;
     }
     int unlinks = 0;
+};
+
+class SpecialNode : public TreeNode {
+public:
+    explicit SpecialNode(const std::string& name = "<unnamed>") : TreeNode(name) {}
+};
+
+// A node that counts its cache refreshes.
+int gRefreshCount = 0;
+class CountedNode : public Node {
+public:
+    explicit CountedNode(const std::string& name) : Node(name) {}
+    void UpdateCached() override { ++gRefreshCount; }
+};
+
+class TreeLeaf : public Leaf {
+public:
+    explicit TreeLeaf(const std::string& name) : Leaf(name) {}
+    void UpdateCached() override { gRefreshPaths.push_back(GetFullPath()); }
 };
 
 template <class T>
@@ -30,28 +53,89 @@ boost::shared_ptr<T> AddChild(const boost::shared_ptr<Node>& parent, const std::
     return child;
 }
 
+template <class T>
+std::vector<std::string> PathsOf(const std::list<boost::shared_ptr<T> >& nodes) {
+    std::vector<std::string> paths;
+    for (const auto& n : nodes) paths.push_back(n->GetFullPath());
+    return paths;
+}
+
 /**
- * /t/ with three levels:
- *   a: a1 (leaf), a2: x, a3
- *   b: x
+ * /t/ with three levels, where a name ("x") sits deeper on the first branch than on the second:
+ *   a (TreeNode): a1 (leaf), a2 (TreeNode): x (SpecialNode), a3 (SpecialNode)
+ *   b (SpecialNode): x (TreeNode)
  *   c (leaf)
  */
 class NodeTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        gRefreshPaths.clear();
         mRoot.reset(new Node(""));
         mTop = AddChild<Node>(mRoot, "t");
         auto a = AddChild<TreeNode>(mTop, "a");
-        AddChild<Leaf>(a, "a1");
-        AddChild<TreeNode>(AddChild<TreeNode>(a, "a2"), "x");
-        AddChild<TreeNode>(a, "a3");
-        AddChild<TreeNode>(AddChild<TreeNode>(mTop, "b"), "x");
-        AddChild<Leaf>(mTop, "c");
+        AddChild<TreeLeaf>(a, "a1");
+        AddChild<SpecialNode>(AddChild<TreeNode>(a, "a2"), "x");
+        AddChild<SpecialNode>(a, "a3");
+        AddChild<TreeNode>(AddChild<SpecialNode>(mTop, "b"), "x");
+        AddChild<TreeLeaf>(mTop, "c");
     }
 
     boost::shared_ptr<Node> mRoot;
     boost::shared_ptr<Node> mTop;
 };
+
+TEST_F(NodeTreeTest, WalksVisitAChildThenItsOwnDescendants) {
+    std::list<boost::shared_ptr<TreeNode> > recorders;
+    mTop->ListChildrenSupportingClass<TreeNode>(recorders);
+    EXPECT_EQ(PathsOf(recorders), (std::vector<std::string>{"/t/a/", "/t/a/a2/", "/t/a/a2/x/",
+                                                            "/t/a/a3/", "/t/b/", "/t/b/x/"}));
+    recorders.clear();
+    mTop->ListChildrenSupportingClass<TreeNode>(recorders, false);
+    EXPECT_EQ(PathsOf(recorders), (std::vector<std::string>{"/t/a/", "/t/b/"}));
+
+    EXPECT_EQ(mTop->FindChildSupportingClass<SpecialNode>()->GetFullPath(), "/t/a/a2/x/");
+    EXPECT_EQ(mTop->FindChildSupportingClass<SpecialNode>(false)->GetFullPath(), "/t/b/");
+    EXPECT_FALSE(mTop->FindChildSupportingClass<SpecialNode>(false)
+                     ->FindChildSupportingClass<SpecialNode>());
+
+    // A name is looked up among a node's children first, then below each child in turn.
+    EXPECT_EQ(mTop->GetChild("x", true)->GetFullPath(), "/t/a/a2/x/");
+    EXPECT_EQ(mTop->GetChild("b", true)->GetFullPath(), "/t/b/");
+    EXPECT_EQ(mTop->GetChild("c", true)->GetFullPath(), "/t/c");
+    EXPECT_FALSE(mTop->GetChild("x"));
+    EXPECT_FALSE(mTop->GetChild("none", true));
+
+    mRoot->UpdateCachedRecursive();
+    EXPECT_EQ(gRefreshPaths, (std::vector<std::string>{"/t/a/", "/t/a/a1", "/t/a/a2/", "/t/a/a2/x/",
+                                                       "/t/a/a3/", "/t/b/", "/t/b/x/", "/t/c"}));
+}
+
+// In its first refresh, adds a child to itself and takes its next sibling out of the tree.
+class Reshaper : public TreeNode {
+public:
+    explicit Reshaper(const std::string& name) : TreeNode(name) {}
+    void UpdateCached() override {
+        TreeNode::UpdateCached();
+        if (done) return;
+        done = true;
+        AddChild<TreeNode>(boost::static_pointer_cast<Node>(GetSelf()), "new");
+        GetParent()->GetChild("a3")->Unlink();
+    }
+    bool done = false;
+};
+
+TEST_F(NodeTreeTest, ARefreshSeesTheChildrenEachNodeHasAfterItsOwnRefresh) {
+    auto a = boost::static_pointer_cast<Node>(mTop->GetChild("a"));
+    a->GetChild("a3")->Unlink();
+    AddChild<Reshaper>(a, "r");
+    AddChild<TreeNode>(a, "a3");
+    AddChild<TreeNode>(a, "a4");
+    mTop->UpdateCachedRecursive();
+    // a3 was taken out after a's children were taken: it is refreshed, out of the tree ("/").
+    EXPECT_EQ(gRefreshPaths, (std::vector<std::string>{"/t/a/", "/t/a/a1", "/t/a/a2/", "/t/a/a2/x/",
+                                                       "/t/a/r/", "/t/a/r/new/", "/", "/t/a/a4/",
+                                                       "/t/b/", "/t/b/x/", "/t/c"}));
+}
 
 TEST_F(NodeTreeTest, RemovalKeepsTheOrderOfTheOthersAndRunsTheUnlinkStepOnce) {
     auto a = boost::static_pointer_cast<Node>(mTop->GetChild("a"));
@@ -118,6 +202,47 @@ TEST(NodeTreeWideTest, ManySiblingsAreTakenApartOneByOne) {
     top->UnlinkChildren();
     EXPECT_EQ(top->GetNumberOfChildren(), 0u);
     for (const auto& c : children) ASSERT_EQ(c->unlinks, 1);
+}
+
+// A tree as deep as a long file could make it: one stack frame per level would overflow.
+TEST(NodeTreeDeepTest, APathOfAnyDepthIsWalkedAndTakenApart) {
+    const int depth = 200000;
+    boost::shared_ptr<Node> root(new Node(""));
+    boost::shared_ptr<Node> node = root;
+    std::string path = "/";
+    for (int i = 0; i < depth; ++i) {
+        node = AddChild<CountedNode>(node, "d");
+        path += "d/";
+    }
+    auto bottom = AddChild<SpecialNode>(node, "bottom");
+    path += "bottom/";
+    // Compared as truth values: a failure would print the long path.
+    EXPECT_TRUE(bottom->GetFullPath() == path);
+
+    std::list<boost::shared_ptr<CountedNode> > chain;
+    root->ListChildrenSupportingClass<CountedNode>(chain);
+    ASSERT_EQ(chain.size(), static_cast<size_t>(depth));
+    EXPECT_EQ(chain.front(), root->GetChild("d"));
+    EXPECT_EQ(chain.back(), bottom->GetParent());
+    EXPECT_EQ(root->FindChildSupportingClass<SpecialNode>(), bottom);
+    EXPECT_EQ(root->GetChild("bottom", true), bottom);
+
+    gRefreshCount = 0;
+    gRefreshPaths.clear();
+    root->UpdateCachedRecursive();
+    EXPECT_EQ(gRefreshCount, depth);
+    EXPECT_TRUE(gRefreshPaths == std::vector<std::string>{path});
+
+    // Taken apart deepest first (each unlink step runs), then freed whole.
+    root->UnlinkChildren();
+    EXPECT_EQ(bottom->unlinks, 1);
+    EXPECT_FALSE(bottom->GetParent());
+    node.reset();
+    for (int i = 0; i < depth; ++i) node = AddChild<Node>(node ? node : root, "d");
+    const boost::weak_ptr<Node> deepest = node;
+    node.reset();
+    root.reset();
+    EXPECT_TRUE(deepest.expired());
 }
 
 }  // namespace

@@ -248,6 +248,53 @@ TEST_F(SceneGraphTest, ADeepSceneStepsAndUnlinksWithoutRecursion) {
     EXPECT_FALSE(body->GetODEBody());
 }
 
+// Perceives its own path.
+class PathPerceptor : public Perceptor {
+public:
+    bool Percept(boost::shared_ptr<PredicateList> predicates) override {
+        predicates->AddPredicate().name = GetFullPath();
+        return true;
+    }
+};
+
+// Scene nodes without a placement of their own, nested deep: a part below them takes the
+// placement from above through all of them, the agent finds its perceptor, and the whole goes.
+TEST_F(SceneGraphTest, ADeepChainOfPlainSceneNodesPlacesWalksAndUnlinksWithoutRecursion) {
+    const int depth = 200000;
+    auto aspect = MakeNode<AgentAspect>(*mCore, "AgentAspect", "/usr/scene/AgentAspect1");
+    boost::shared_ptr<zeitgeist::Node> node = aspect;
+    std::string path = "/usr/scene/AgentAspect1/";
+    for (int i = 0; i < depth; ++i) {
+        boost::shared_ptr<BaseNode> plain(new BaseNode("d"));
+        node->AddChildReference(plain);
+        node = plain;
+        path += "d/";
+    }
+    boost::shared_ptr<Transform> part(new Transform("part"));
+    node->AddChildReference(part);
+    part->SetLocalPos(salt::Vector3f(0, 0, 1));
+    boost::shared_ptr<PathPerceptor> perceptor(new PathPerceptor());
+    perceptor->SetName("eye");
+    part->AddChildReference(perceptor);
+    node.reset();
+
+    aspect->SetLocalPos(salt::Vector3f(1, 0, 0));
+    EXPECT_EQ(part->GetWorldTransform().Pos(), salt::Vector3f(1, 0, 1));
+    mServer->Update(0.02f);
+    EXPECT_EQ(part->GetWorldTransform().Pos(), salt::Vector3f(1, 0, 1));
+    const boost::shared_ptr<PredicateList> perceived = aspect->QueryPerceptors();
+    ASSERT_EQ(perceived->GetSize(), 1u);
+    // Compared as a truth value: a failure would print the long path.
+    EXPECT_TRUE(perceived->begin()->name == path + "part/eye/");
+
+    aspect->Unlink();
+    EXPECT_FALSE(perceptor->GetParent());
+    const boost::weak_ptr<Transform> gone = part;
+    part.reset();
+    aspect.reset();
+    EXPECT_TRUE(gone.expired());
+}
+
 TEST_F(SceneGraphTest, ScriptsBuildAndConnectPhysicsNodes) {
     MakeGround(*mCore, "/usr/scene/ground");
     ASSERT_TRUE(Eval(R"(

@@ -42,6 +42,7 @@ public:
 
     /** The pose as one matrix: rotation and position. */
     const salt::Matrix& GetWorldTransform() const override;
+    bool HasOwnWorldTransform() const override { return true; }
     /** Places the body (rotation and position). */
     void SetWorldTransform(const salt::Matrix& transform) override;
 
