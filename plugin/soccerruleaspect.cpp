@@ -87,11 +87,17 @@ void SoccerRuleAspect::UpdateCached() {
 }
 
 void SoccerRuleAspect::Update(float deltaTime) {
+    (void)deltaTime;
     boost::shared_ptr<GameStateAspect> gameState = mGameState.get();
     if (!gameState || mBallState.expired() || !mBallBody) return;
+    ApplyRule(*gameState);
+    // The goal line's call in the next step needs where the ball begins it.
+    mBallXAtStepStart = mBallBody->GetPosition().x();
+}
 
+void SoccerRuleAspect::ApplyRule(GameStateAspect& gameState) {
     CheckHalfTime();
-    const TPlayMode mode = gameState->GetPlayMode();
+    const TPlayMode mode = gameState.GetPlayMode();
     if (static_cast<unsigned>(mode) > PM_FREE_KICK_RIGHT) {
         GetLog()->Error() << "ERROR: (SoccerRuleAspect) unknown play mode "
                           << static_cast<int>(mode) << "\n";
@@ -116,7 +122,7 @@ void SoccerRuleAspect::Update(float deltaTime) {
             HandleKickOff(TI_RIGHT);
             break;
         case PM_PLAY_ON:
-            HandlePlayOn(deltaTime);
+            HandlePlayOn();
             break;
         case PM_KICK_IN_LEFT:
             HandleKickIn(TI_LEFT);

@@ -41,8 +41,7 @@ protected:
     // Rules, one per play mode (team: the side that takes the kick).
     void HandleBeforeKickOff();
     void HandleKickOff(TTeamIndex team);
-    /** Play on; deltaTime is the step just simulated. */
-    void HandlePlayOn(float deltaTime);
+    void HandlePlayOn();
     void HandleKickIn(TTeamIndex team);
     void HandleCornerKick(TTeamIndex team);
     void HandleGoalKick(TTeamIndex team);
@@ -51,9 +50,8 @@ protected:
     void HandleGameOver();
     /** Scores a ball in a goal; true when it did. */
     bool CheckGoalScored();
-    /** Follows a ball that left the field with the set piece; deltaTime is the step just
-        simulated. */
-    void CheckBallOut(float deltaTime);
+    /** Follows a ball that left the field with the set piece. */
+    void CheckBallOut();
 
     /** Puts the ball at rest at the position. */
     void MoveBall(const salt::Vector3f& pos);
@@ -85,6 +83,9 @@ protected:
     float mGoalWidth = 2.1f;
     // Restart spot of the current or next set piece; during play on the last valid ball position.
     salt::Vector3f mFreeKickPos = salt::Vector3f(0, 0, 0.111f);
+    // Field x of the ball, m, where the step being simulated began (written at each update's
+    // end): tells a ball that got wholly over a goal line in the step just simulated.
+    float mBallXAtStepStart = 0.0f;
     // Radius opponents must leave around the ball at a set piece; centre circle radius, m.
     float mFreeKickDist = 9.15f;
     // Least distance by which a cleared agent is moved, m; never negative.
@@ -110,8 +111,10 @@ private:
     /** True when a restart has waited longer than the drop-ball time (0: never drop). */
     bool DropBallDue(const GameStateAspect& gameState) const;
     /** True when the ball, over a goal line between the posts, may still become a goal: it is
-        not yet wholly over the line, or got there within the step of deltaTime just simulated. */
-    bool BallMayBeAGoal(const salt::Vector3f& ball, float deltaTime) const;
+        not yet wholly over the line, or got there within the step just simulated. */
+    bool BallMayBeAGoal(const salt::Vector3f& ball) const;
+    /** The rule of the current play mode, with the half-time check before it. */
+    void ApplyRule(GameStateAspect& gameState);
     /** pos moved to the field-side corner of the penalty area it lies in. */
     salt::Vector3f OutOfPenaltyArea(salt::Vector3f pos) const;
     /** The next uniform draw over [lo, hi) of the process-wide random engine. */

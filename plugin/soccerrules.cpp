@@ -62,9 +62,9 @@ void SoccerRuleAspect::HandleKickOff(TTeamIndex team) {
     if (BallPlayedSinceModeChange()) gameState->SetPlayMode(PM_PLAY_ON);
 }
 
-void SoccerRuleAspect::HandlePlayOn(float deltaTime) {
+void SoccerRuleAspect::HandlePlayOn() {
     if (CheckGoalScored()) return;
-    CheckBallOut(deltaTime);
+    CheckBallOut();
 }
 
 bool SoccerRuleAspect::CheckGoalScored() {
@@ -81,17 +81,16 @@ bool SoccerRuleAspect::CheckGoalScored() {
     return true;
 }
 
-bool SoccerRuleAspect::BallMayBeAGoal(const salt::Vector3f& ball, float deltaTime) const {
+bool SoccerRuleAspect::BallMayBeAGoal(const salt::Vector3f& ball) const {
     if (!(std::fabs(ball.y()) < mGoalWidth / 2)) return false;
     // The goal volumes start where the ball is wholly over the line; the collision pass sees
     // the positions before each physics step, so a ball that got there in the step's last
     // physics step meets them only in the next step.
     const float whollyOver = mFieldLength / 2 + mBallRadius;
-    const float before = ball.x() - mBallBody->GetVelocity().x() * deltaTime;
-    return std::fabs(ball.x()) < whollyOver || std::fabs(before) < whollyOver;
+    return std::fabs(ball.x()) < whollyOver || std::fabs(mBallXAtStepStart) < whollyOver;
 }
 
-void SoccerRuleAspect::CheckBallOut(float deltaTime) {
+void SoccerRuleAspect::CheckBallOut() {
     boost::shared_ptr<BallStateAspect> ballState = mBallState.get();
     if (ballState->GetBallOnField()) {
         mFreeKickPos = ballState->GetLastValidBallPosition();
@@ -110,7 +109,7 @@ void SoccerRuleAspect::CheckBallOut(float deltaTime) {
 
     if (std::fabs(ball.x()) >= halfLength) {
         // A ball on the line between the posts is in play, as in the league.
-        if (BallMayBeAGoal(ball, deltaTime)) return;
+        if (BallMayBeAGoal(ball)) return;
         const float cornerY = ball.y() > 0 ? halfWidth - kCornerInset : -halfWidth + kCornerInset;
         const bool leftGoalLine = ball.x() < 0;
         if (toucher == TI_LEFT) {

@@ -184,6 +184,22 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(info.param) == TI_LEFT ? "Left" : "Right");
     });
 
+TEST_F(RefereeTest, ABallStoppedWhollyOverTheLineInTheStepsLastPhysicsStepIsAGoalNotOut) {
+    // A keeper may stop the ball in the physics step that takes it wholly over the line: the
+    // goal volume meets it only in the next step, and its speed tells nothing of where it was.
+    StartPlayOn();
+    Kick(1, salt::Vector3f(15.02f, 0.3f, 0.04f), salt::Vector3f(0, 0, 0));
+    Step();
+    ASSERT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+    // The end of such a step as the aspects see it, before any collision pass has met the ball.
+    mReferee->MoveBall(salt::Vector3f(15.06f, 0.3f, 0.04f));
+    mBallState->Update(0.02f);
+    mReferee->Update(0.02f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+    Step();
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_GOAL_LEFT);
+}
+
 struct GoalLineCase {
     int kicker;  // 1 left, 2 right
     float startX, startY, velX;
