@@ -1,5 +1,6 @@
 #include "train/oxygentraincontrol.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "oxygen/agentaspect.h"
@@ -33,17 +34,36 @@ void TrainControl::AddBehavior(const boost::shared_ptr<Behavior>& behavior) {
         return;
     }
     boost::shared_ptr<Client> client(new Client());
+    client->mBehavior = behavior;
+    if (mCyclesRun) {
+        Connect(*gcs, client);
+    } else {
+        mPending.push_back(client);
+    }
+}
+
+void TrainControl::Connect(GameControlServer& gcs, const boost::shared_ptr<Client>& client) {
     do {
         client->mId = ++mClientCount;
-    } while (gcs->GetAgentAspect(client->mId));
-    client->mBehavior = behavior;
-    client->mConnected = gcs->AgentConnect(client->mId);
+    } while (gcs.GetAgentAspect(client->mId));
+    client->mConnected = gcs.AgentConnect(client->mId);
     mClients.insert(client);
 }
 
 void TrainControl::RemoveBehavior(const boost::shared_ptr<Behavior>& behavior) {
+    if (!behavior) {
+        return;
+    }
+    // A client still waiting has no agent to remove, so no game control server is needed.
+    auto pending = std::find_if(
+        mPending.begin(), mPending.end(),
+        [&behavior](const boost::shared_ptr<Client>& c) { return c->mBehavior == behavior; });
+    if (pending != mPending.end()) {
+        mPending.erase(pending);
+        return;
+    }
     boost::shared_ptr<GameControlServer> gcs = mGameControlServer.get();
-    if (!gcs || !behavior) {
+    if (!gcs) {
         return;
     }
     for (auto it = mClients.begin(); it != mClients.end(); ++it) {
@@ -74,6 +94,9 @@ void TrainControl::StartCycle() {
     if (!gcs) {
         return;
     }
+    mCyclesRun = true;
+    for (const auto& client : mPending) Connect(*gcs, client);
+    mPending.clear();
     for (const auto& client : mClients) {
         boost::shared_ptr<AgentAspect> agent = ClientAgent(*gcs, *client);
         if (!agent) {

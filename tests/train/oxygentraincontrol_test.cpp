@@ -89,12 +89,14 @@ protected:
 
 TEST_F(BridgeTest, ABehaviourActsThroughTheBridgeOneCycleBehind) {
     auto behavior = Link("b");
+
+    // Cycle 0: the agent is connected, realises no command, and the behaviour thinks without a
+    // perception; cycle 1: the end step alone (the node is due again once the clock has moved);
+    // from cycle 2 on every step, each acting on the last end step.
+    mSim->Cycle();
     auto effector = Equip(1);
     ASSERT_TRUE(effector);
-
-    // Cycle 0: think without a perception; cycle 1: the end step alone (the node is due again
-    // once the clock has moved); from cycle 2 on every step, each acting on the last end step.
-    for (int cycle = 0; cycle < 5; ++cycle) mSim->Cycle();
+    for (int cycle = 1; cycle < 5; ++cycle) mSim->Cycle();
     EXPECT_EQ(behavior->mSeen.size(), 4u);
     EXPECT_EQ(behavior->mSeen[0], -1.0f);
     EXPECT_FLOAT_EQ(behavior->mSeen[1], 0.02f);
@@ -106,6 +108,7 @@ TEST_F(BridgeTest, ABehaviourActsThroughTheBridgeOneCycleBehind) {
 TEST_F(BridgeTest, AgentIdsFollowRegistrationAndAreNeverReused) {
     auto first = Link("first");
     auto second = Link("second");
+    mSim->Cycle();
     ASSERT_TRUE(mBridge->GetClient(1) && mBridge->GetClient(2));
     EXPECT_EQ(mBridge->GetClient(1)->mBehavior, first);
     EXPECT_EQ(mBridge->GetClient(2)->mBehavior, second);
@@ -124,7 +127,8 @@ TEST_F(BridgeTest, AgentIdsFollowRegistrationAndAreNeverReused) {
 }
 
 TEST_F(BridgeTest, BehavioursTakeIdsNoConnectedAgentHoldsAndLeaveOtherAgentsAlone) {
-    // Agents of others: the program's own robot is agent 1.
+    mSim->Cycle();
+    // Agents of others, connected while the run goes on.
     ASSERT_TRUE(mGameControl->AgentConnect(1));
     ASSERT_TRUE(mGameControl->AgentConnect(3));
     auto first = Link("first");
@@ -141,11 +145,62 @@ TEST_F(BridgeTest, BehavioursTakeIdsNoConnectedAgentHoldsAndLeaveOtherAgentsAlon
     EXPECT_TRUE(mGameControl->GetAgentAspect(1) && mGameControl->GetAgentAspect(3));
 }
 
+// Stands in for the program's own control node: connects agent 1, with the effector "rec", at
+// the run's init event, and ends the run after its third act step.
+class OwnAgentNode : public oxygen::SimControlNode {
+public:
+    void InitSimulation() override {
+        auto sim = GetSimulationServer();
+        auto gcs = sim->GetGameControlServer();
+        mConnected = gcs->AgentConnect(1);
+        mEffector = boost::make_shared<RecordingEffector>(*sim);
+        mEffector->SetName("rec");
+        gcs->GetAgentAspect(1)->AddChildReference(mEffector);
+    }
+    void ActAgent() override {
+        if (++mActs == 3) GetSimulationServer()->Quit();
+    }
+    bool mConnected = false;
+    int mActs = 0;
+    boost::shared_ptr<RecordingEffector> mEffector;
+};
+
+TEST_F(BridgeTest, BehavioursLinkedBeforeTheRunLeaveTheAgentsConnectedAtItsStartAlone) {
+    // As from a start-up script: behaviours linked before the run, one of them unlinked again,
+    // and a control node after the bridge that connects its own agent at the init event.
+    auto first = Link("first");
+    auto dropped = Link("dropped");
+    auto second = Link("second");
+    dropped->Unlink();
+    EXPECT_EQ(dropped.use_count(), 1);
+    EXPECT_FALSE(mBridge->GetClient(1));
+    EXPECT_EQ(mBridge->GetClientCount(), 2u);
+    auto own = boost::make_shared<OwnAgentNode>();
+    ASSERT_TRUE(mCore->Install(own, "/sys/server/simulation/own"));
+
+    mSim->Run(0, nullptr);  // cycles 0 to 3
+    EXPECT_TRUE(own->mConnected);
+    ASSERT_TRUE(mBridge->GetClient(2) && mBridge->GetClient(3));
+    EXPECT_EQ(mBridge->GetClient(2)->mBehavior, first);
+    EXPECT_EQ(mBridge->GetClient(3)->mBehavior, second);
+    EXPECT_FALSE(mBridge->GetClient(1));
+    EXPECT_EQ(first->mSeen, (std::vector<float>{-1.0f, -1.0f, -1.0f}));
+    EXPECT_TRUE(own->mEffector->mCycles.empty());  // the behaviours' commands never reach it
+
+    first->Unlink();
+    second->Unlink();
+    EXPECT_EQ(mBridge->GetClientCount(), 0u);
+    EXPECT_FALSE(mGameControl->GetAgentAspect(2) || mGameControl->GetAgentAspect(3));
+    ASSERT_TRUE(mGameControl->GetAgentAspect(1));
+    EXPECT_EQ(mGameControl->GetAgentAspect(1)->GetChild("rec"), own->mEffector);
+}
+
 TEST_F(BridgeTest, ABehaviourWhoseAgentItCouldNotConnectLeavesThatIdToItsOwner) {
     ExpectErrorLine("(GameControlServer) ERROR: cannot create the aspect of agent 1");
     ExpectErrorLine("(Core) ERROR: cannot install");
     ExpectErrorLine("(TrainControl) ERROR: StartCycle agent 1 not found");
     ExpectErrorLine("(TrainControl) ERROR: agent 1 not found");
+    mSim->Cycle();
     // A leaf where the scene directory belongs: no aspect can be made below it.
     auto blocker = boost::make_shared<zeitgeist::Leaf>();
     mCore->Install(blocker, "/usr/scene");
@@ -168,11 +223,11 @@ TEST_F(BridgeTest, ABehaviourWhoseAgentItCouldNotConnectLeavesThatIdToItsOwner) 
 
 TEST_F(BridgeTest, RelinkingTheBridgeKeepsItsClients) {
     auto behavior = Link("b");
-    auto effector = Equip(1);
     mBridge->Unlink();
     mSim->AddChildReference(mBridge);
     EXPECT_EQ(mBridge->GetClientCount(), 1u);
     mSim->Cycle();
+    auto effector = Equip(1);
     mSim->Cycle();
     mSim->Cycle();
     EXPECT_EQ(effector->mCycles, std::vector<int>{2});
@@ -186,8 +241,8 @@ TEST_F(BridgeTest, AClientWithoutAspectIsReportedEveryCycleAndStillThinks) {
     // A leaf where the scene directory belongs: no aspect can be made below it.
     mCore->Install(boost::make_shared<zeitgeist::Leaf>(), "/usr/scene");
     auto behavior = Link("b");
-    ASSERT_TRUE(mBridge->GetClient(1));
     for (int cycle = 0; cycle < 3; ++cycle) mSim->Cycle();
+    ASSERT_TRUE(mBridge->GetClient(1));
     mCore->GetLogServer()->Flush();
     int starts = 0, ends = 0;
     for (const std::string& line : mErrors->Lines()) {
@@ -203,8 +258,8 @@ TEST_F(BridgeTest, WithoutParserPerceptionsStayAsTheyWere) {
     ExpectErrorLine("(TrainControl) ERROR: got no parser from  the GameControlServer");
     ExpectErrorLine("(GameControlServer) ERROR: no parser");
     auto behavior = Link("b");
-    Equip(1);
     mSim->Cycle();
+    Equip(1);
     mSim->Cycle();  // the end step sees 0.02
     // A game control server without parser takes the place of the old one.
     mGameControl = boost::dynamic_pointer_cast<oxygen::GameControlServer>(
@@ -334,9 +389,10 @@ TEST_F(BridgeLocalRobotTest, ABehaviourTurnsTheNeckOfItsRobot) {
     ASSERT_TRUE(sim && sim->RegisterControlNode("oxygen/TrainControl", "TrainControl"));
     auto behavior = boost::make_shared<NeckTurner>();
     ASSERT_TRUE(mCore->Install(behavior, "/usr/behaviors/neck"));
-    ImportRobot(1);  // the bridge connected the behaviour as agent 1
+    sim->Cycle();
+    ImportRobot(1);  // the bridge connected the behaviour as agent 1 at its first start step
 
-    for (int cycle = 0; cycle < 20; ++cycle) sim->Cycle();
+    for (int cycle = 1; cycle < 20; ++cycle) sim->Cycle();
     // Perceptions from the second cycle's end step on; the neck turns from the third cycle.
     ASSERT_EQ(behavior->mNeck.size(), 18u);
     EXPECT_NEAR(behavior->mNeck.front(), 0.0f, 0.5f);
