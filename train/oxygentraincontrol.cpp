@@ -1,7 +1,6 @@
 #include "train/oxygentraincontrol.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "oxygen/agentaspect.h"
 #include "train/oxygenbehavior.h"
@@ -109,13 +108,16 @@ void TrainControl::StartCycle() {
 }
 
 void TrainControl::ActAgent() {
-    // A behaviour may unlink itself or others while it thinks: walk a copy, which also keeps
-    // the clients and their behaviours alive, and skip those removed meanwhile.
-    const std::vector<boost::shared_ptr<Client> > clients(mClients.begin(), mClients.end());
-    for (const auto& client : clients) {
-        if (!client->mBehavior || mClients.count(client) == 0) continue;
-        client->mBehavior->Think(client->mPerception);
-        client->mCommand = client->mBehavior->GetCommand();
+    // A think may unlink clients or link new ones: hold the client and go on from the set as it
+    // then is; clients registered meanwhile first think after their first start step.
+    const int lastId = mClientCount;
+    for (auto it = mClients.begin(); it != mClients.end() && (*it)->mId <= lastId;) {
+        const boost::shared_ptr<Client> client = *it;
+        if (client->mBehavior) {
+            client->mBehavior->Think(client->mPerception);
+            client->mCommand = client->mBehavior->GetCommand();
+        }
+        it = mClients.upper_bound(client);
     }
 }
 

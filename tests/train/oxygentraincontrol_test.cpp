@@ -291,19 +291,22 @@ TEST_F(BridgeTest, ABridgeWithoutGameControlServerRegistersNobody) {
     EXPECT_EQ(mBridge->GetClientCount(), 0u);
 }
 
-// Notes its name in a shared log at every think, and unlinks the nodes it was given (itself
-// among them) at its first.
+// Notes its name in a shared log at every think; at its first it links the behaviour it was
+// given and unlinks the nodes it was given (itself among them).
 class UnlinkingBehavior : public oxygen::Behavior {
 public:
     void Init() override {}
     void Think(boost::shared_ptr<oxygen::PredicateList>) override {
         mThinks->push_back(GetName());
+        if (mLink) GetCore()->Install(mLink, "/usr/behaviors/" + mLink->GetName());
+        mLink.reset();
         for (const auto& node : mUnlink) {
             if (auto leaf = node.lock()) leaf->Unlink();
         }
         mUnlink.clear();
     }
     std::vector<std::string>* mThinks = nullptr;
+    boost::shared_ptr<UnlinkingBehavior> mLink;
     std::vector<boost::weak_ptr<zeitgeist::Leaf> > mUnlink;
 };
 
@@ -316,16 +319,21 @@ TEST_F(BridgeTest, BehavioursUnlinkedWhileThinkingThinkNoMore) {
         ASSERT_TRUE(mCore->Install(behavior, std::string("/usr/behaviors/") + name));
         behaviors.push_back(behavior);
     }
-    // Agent 1 ("a") unlinks agent 2 ("b"), whose turn comes next, and then itself; the tree
-    // alone owns them.
+    // Agent 1 ("a") links "d", unlinks agent 2 ("b"), whose turn comes next, and then itself;
+    // the tree alone owns them. "d" first thinks after its first start step.
+    auto linked = boost::make_shared<UnlinkingBehavior>();
+    linked->SetName("d");
+    linked->mThinks = &thinks;
+    behaviors[0].lock()->mLink = linked;
     behaviors[0].lock()->mUnlink = {behaviors[1], behaviors[0]};
+    linked.reset();
 
     for (int cycle = 0; cycle < 3; ++cycle) mSim->Cycle();  // two act steps
-    EXPECT_EQ(thinks, (std::vector<std::string>{"a", "c", "c"}));
+    EXPECT_EQ(thinks, (std::vector<std::string>{"a", "c", "c", "d"}));
     EXPECT_TRUE(behaviors[0].expired() && behaviors[1].expired());
-    EXPECT_EQ(mBridge->GetClientCount(), 1u);
+    EXPECT_EQ(mBridge->GetClientCount(), 2u);
     EXPECT_FALSE(mGameControl->GetAgentAspect(1) || mGameControl->GetAgentAspect(2));
-    EXPECT_TRUE(mGameControl->GetAgentAspect(3));
+    EXPECT_TRUE(mGameControl->GetAgentAspect(3) && mGameControl->GetAgentAspect(4));
 }
 
 TEST_F(BridgeTest, SetCommandTakesExactlyOneText) {
