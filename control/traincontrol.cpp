@@ -100,6 +100,11 @@ bool TrainControl::IsDebugMode() const {
     return mSimulationServer && mGameControlServer && !mNetwork;
 }
 
+boost::shared_ptr<oxygen::AgentAspect> TrainControl::OwnAgent() const {
+    return mAgentConnected ? mGameControlServer->GetAgentAspect(mPlayerId)
+                           : boost::shared_ptr<oxygen::AgentAspect>();
+}
+
 void TrainControl::InitSimulation() {
     if (mNetwork) {
         mNetwork->Connect();
@@ -109,8 +114,13 @@ void TrainControl::InitSimulation() {
     if (!mGameControlServer) {
         return;
     }
-    mGameControlServer->AgentConnect(mPlayerId);
-    auto aspect = mGameControlServer->GetAgentAspect(mPlayerId);
+    mAgentConnected = mGameControlServer->AgentConnect(mPlayerId);
+    if (!mAgentConnected) {
+        GetLog()->Error() << "(TrainControl) ERROR: cannot connect agent " << mPlayerId
+                          << std::endl;
+        return;
+    }
+    auto aspect = OwnAgent();
     if (!aspect) {
         GetLog()->Error() << "(TrainControl) ERROR: agent not found" << std::endl;
         return;
@@ -133,7 +143,7 @@ void TrainControl::StartCycle() {
     if (!IsDebugMode()) {
         return;
     }
-    auto aspect = mGameControlServer->GetAgentAspect(mPlayerId);
+    auto aspect = OwnAgent();
     if (!aspect) {
         GetLog()->Error() << "(TrainControl) ERROR: agent not found" << std::endl;
         return;
@@ -200,7 +210,7 @@ void TrainControl::EndCycle() {
                           << " the GameControlServer" << std::endl;
         return;
     }
-    auto aspect = mGameControlServer->GetAgentAspect(mPlayerId);
+    auto aspect = OwnAgent();
     if (!aspect) {
         GetLog()->Error() << "(TrainControl) ERROR: agent not found" << mPlayerId << std::endl;
         return;

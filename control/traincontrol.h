@@ -14,6 +14,7 @@ class TrainServer;
 namespace oxygen {
 class SimulationServer;
 class GameControlServer;
+class AgentAspect;
 }  // namespace oxygen
 
 /** Whether "(syn)" is appended to every command sent to the server. */
@@ -47,6 +48,8 @@ public:
 
 private:
     bool IsDebugMode() const;
+    /** The agent this node connected at the init event, or null. */
+    boost::shared_ptr<oxygen::AgentAspect> OwnAgent() const;
     /** Takes "Agent.ThinkingTime" when the wait can use it; logs and keeps the value else. */
     void ReadThinkingTime();
     void WaitThinkingTime() const;
@@ -73,6 +76,9 @@ private:
     int mPlayerId;
     /** Least process time between two sends, milliseconds ("Agent.ThinkingTime"). */
     float mThinkingTime;
+    /** Whether the init event connected this node's agent: an agent under its number that
+        another connected is not this node's to build on or drive. */
+    bool mAgentConnected = false;
 };
 
 DECLARE_CLASS(TrainControl);

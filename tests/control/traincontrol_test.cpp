@@ -20,10 +20,10 @@
 #include "oxygen/perceptor.h"
 #include "oxygen/simulationserver.h"
 #include "support/clocknodes.h"
-#include "support/signals.h"
 #include "support/korvantiprocess.h"
 #include "support/leagueserver.h"
 #include "support/logcapture.h"
+#include "support/signals.h"
 #include "train/trainserver.h"
 #include "train/trainsystem.h"
 #include "zeitgeist/scriptserver.h"
@@ -155,6 +155,33 @@ TEST_F(TrainControlTest, DebugModeRealisesCommandsNextStartAndThinksOnThePreviou
     EXPECT_EQ(counter.mUpdates, 2);
     EXPECT_FLOAT_EQ(WorldModelTime(), 0.02f);
     EXPECT_FALSE(mSim->WantsToQuit());
+}
+
+// Another control node (an in-process bridge with a behaviour, say) may hold the node's
+// number before the init event.
+TEST_F(TrainControlTest, AnAgentOfItsNumberThatAnotherConnectedIsNeitherBuiltOnNorDriven) {
+    ExpectErrorLine("(GameControlServer) ERROR: agent " + mAgent + " is already connected");
+    ExpectErrorLine("(TrainControl) ERROR: cannot connect agent " + mAgent);
+    ExpectErrorLine("(TrainControl) ERROR: agent not found");
+    RemoveNode(mAgentDir + "network");
+    Link();
+    const int id = mControl->GetPlayerId();
+    ASSERT_TRUE(mGameControl->AgentConnect(id));
+    auto other = mGameControl->GetAgentAspect(id);
+    other->AddChildReference(boost::make_shared<ClockPerceptor>(*mSim));
+    auto init = boost::make_shared<RecordingEffector>(*mSim);
+    init->SetName("init");
+    other->AddChildReference(init);
+
+    mControl->InitSimulation();
+    for (int cycle = 0; cycle < 4; ++cycle) mSim->Cycle();
+    EXPECT_TRUE(init->mCycles.empty());
+    EXPECT_EQ(WorldModelTime(), 0.0f);  // its clock never thought upon
+    EXPECT_EQ(mGameControl->GetAgentAspect(id), other);
+    mCore->GetLogServer()->Flush();
+    EXPECT_TRUE(mErrors->Contains("(TrainControl) ERROR: cannot connect agent " + mAgent + "\n"));
+    // No robot import into it was tried (these tests have no robot file).
+    EXPECT_FALSE(mErrors->Contains("(SceneServer) ERROR: cannot find scene"));
 }
 
 TEST_F(TrainControlTest, NetworkModeSendsSceneThenCommandsAndStopsWhenTheLinkBreaks) {
