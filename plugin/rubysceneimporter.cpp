@@ -388,11 +388,14 @@ bool RubySceneImporter::Invoke(const NodeMethodCall& call) {
         return false;
     }
     zeitgeist::GCValue result;
+    const std::size_t errors = GetLog()->ErrorCount();
     if (cls->Invoke(node.get(), call.mMethod, call.mArguments, result)) {
         // A script function answers a call it refuses (a value out of range, a word where a
         // number belongs) with false and changes nothing.
         bool done = true;
         if (!result.GetBool(done) || done) return true;
+        // One that said why (an import that failed, a mass no part has) is not reported again.
+        if (GetLog()->ErrorCount() != errors) return false;
         std::string arguments;
         for (auto it = call.mArguments.begin(); it != call.mArguments.end(); ++it) {
             std::string text;

@@ -152,6 +152,8 @@ private:
     std::ostream& FileError();
 
     void QueueInvocation(const NodeMethodCall& call);
+    /** Calls the script function; false (logged) when the node is gone or lacks the function,
+        or when the function refuses the call: logged unless the function logged why itself. */
     bool Invoke(const NodeMethodCall& call);
     bool InvokeQueued();
     void PushParamEnv(const boost::shared_ptr<zeitgeist::ParameterList>& params);

@@ -40,11 +40,16 @@ bool SceneServer::ImportScene(const std::string& fileName, boost::shared_ptr<zei
     if (!params) params.reset(new zeitgeist::ParameterList());
     std::list<boost::shared_ptr<SceneImporter> > importers;
     ListChildrenSupportingClass<SceneImporter>(importers, false);
+    const std::size_t errors = GetLog()->ErrorCount();
     for (const auto& importer : importers) {
         importer->SetSceneDic(&SceneDict::GetInstance());
         if (importer->ImportScene(path, sceneRoot, params)) return true;
     }
-    GetLog()->Error() << "(SceneServer) ERROR: no scene importer could read '" << fileName << "'\n";
+    // An importer that took the file for its own and failed has said why.
+    if (GetLog()->ErrorCount() == errors) {
+        GetLog()->Error() << "(SceneServer) ERROR: no scene importer could read '" << fileName
+                          << "'\n";
+    }
     return false;
 }
 

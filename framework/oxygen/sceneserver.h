@@ -26,7 +26,8 @@ public:
     bool InitSceneImporter(const std::string& className);
 
     /** Imports the file of that name (located by the file server) below root; the first importer
-        that accepts it wins. A missing file or a file no importer reads is logged; false. */
+        that accepts it wins. A missing file is logged, and so is a file no importer reads unless
+        an importer logged why it failed; false. */
     bool ImportScene(const std::string& fileName, boost::shared_ptr<zeitgeist::Node> root,
                      boost::shared_ptr<zeitgeist::ParameterList> params);
 

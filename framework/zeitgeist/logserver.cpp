@@ -6,7 +6,9 @@ namespace zeitgeist {
 
 LogServer::LogServer() : Leaf("log"), mBuffer(*this), mStream(&mBuffer) {}
 
-LogServer::~LogServer() { mBuffer.Dispatch(); }
+LogServer::~LogServer() {
+    mBuffer.Dispatch();
+}
 
 void LogServer::AddStream(std::ostream* stream, unsigned mask) {
     if (stream == nullptr) return;
@@ -41,6 +43,7 @@ bool LogServer::SetPriorityMask(const std::ostream* stream, unsigned mask) {
 std::ostream& LogServer::Priority(unsigned priority) {
     if (priority != mBuffer.mPriority) mBuffer.Dispatch();
     mBuffer.mPriority = priority;
+    if ((priority & eError) != 0) ++mErrorCount;
     mStream.flags(std::ios_base::dec | std::ios_base::skipws);
     mStream.precision(6);
     mStream.width(0);
@@ -48,7 +51,9 @@ std::ostream& LogServer::Priority(unsigned priority) {
     return mStream;
 }
 
-void LogServer::Flush() { mBuffer.Dispatch(); }
+void LogServer::Flush() {
+    mBuffer.Dispatch();
+}
 
 void LogServer::Buffer::Dispatch() {
     if (mPending.empty()) return;

@@ -1,6 +1,7 @@
 #ifndef ZEITGEIST_LOGSERVER_H
 #define ZEITGEIST_LOGSERVER_H
 
+#include <cstddef>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -43,6 +44,11 @@ public:
     std::ostream& Error() { return Priority(eError); }
     void Flush();
 
+    /** The number of messages begun at the error priority so far. A caller that would report a
+        callee's failure compares it before and after the call: when it grew, the callee has
+        reported the failure itself, and one line is enough. */
+    std::size_t ErrorCount() const { return mErrorCount; }
+
 private:
     class Buffer : public std::streambuf {
     public:
@@ -66,6 +72,7 @@ private:
     };
 
     std::vector<Sink> mSinks;
+    std::size_t mErrorCount = 0;
     Buffer mBuffer;
     std::ostream mStream;
 };

@@ -346,6 +346,17 @@ TEST(LogServerTest, LinesGoToTheStreamsOfTheirPriority) {
     EXPECT_EQ(all.str(), "n 10\npartialx\n");
 }
 
+TEST(LogServerTest, ErrorCountCountsTheErrorMessagesOnly) {
+    LogServer log;
+    log.Normal() << "n\n";
+    log.Warning() << "w\n";
+    log.Debug() << "d\n";
+    EXPECT_EQ(log.ErrorCount(), 0u);
+    log.Error() << "e\n";
+    log.Error() << "f\n";
+    EXPECT_EQ(log.ErrorCount(), 2u);
+}
+
 TEST(MatrixTest, ColumnMajorWithTranslationInTwelveToFourteen) {
     salt::Matrix m =
         salt::Matrix::Translate(salt::Vector3f(1, 2, 3)) * salt::Matrix::RotZ(1.5707963f);

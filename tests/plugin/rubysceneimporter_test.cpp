@@ -75,6 +75,12 @@ FUNCTION(Recorder, refuse) {
     Record(obj, "refuse", in);
     return false;
 }
+// Refuses with a line of its own, as a setter that names the value it refuses.
+FUNCTION(Recorder, complain) {
+    Record(obj, "complain", in);
+    obj->GetLog()->Error() << "(Recorder) ERROR: '" << obj->GetFullPath() << "' complains\n";
+    return false;
+}
 FUNCTION(Recorder, nothing) {
     Record(obj, "nothing", in);
     return zeitgeist::GCValue();
@@ -88,6 +94,7 @@ void CLASS(Recorder)::DefineClass() {
           std::make_pair(kSetMaterial, &Records<kSetMaterial>)})
         AddFunction(function.first, function.second);
     DEFINE_FUNCTION(Recorder, refuse);
+    DEFINE_FUNCTION(Recorder, complain);
     DEFINE_FUNCTION(Recorder, nothing);
 }
 
@@ -334,6 +341,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "the arguments (1 2)",
                    kIn + "method 'refuse' failed for node '/usr/root/r/' (a Recorder) with the "
                          "arguments (a b)"},
+                  {}},
+        SceneCase{"ACallThatSaysWhyItIsRefusedIsNotReportedAgain",
+                  "((node Recorder (setName r) (complain 1) (note)))",
+                  true,
+                  "Recorder:r",
+                  {"r complain 1", "r note"},
+                  {"(Recorder) ERROR: '/usr/root/r/' complains"},
                   {}},
         SceneCase{"TemplateNamesTheCallersValues",
                   "((template $a $b) (node Recorder (setName r) (note $a $b $a)))",
@@ -833,15 +847,11 @@ TEST_F(RubySceneImporterTest, AFileThatImportsItselfIsRefusedWithOneLine) {
     const std::string self = mDir.Path() + "self.rsg";
     ExpectLogged("(RubySceneImporter) ERROR: in file '" + self + "': refused to import '" + self +
                  "', which is already being imported");
-    ExpectLogged("(SceneServer) ERROR: no scene importer could read 'self.rsg'");
-    ExpectLogged("(RubySceneImporter) ERROR: in file '" + self +
-                 "': method 'importScene' failed for node '/usr/root/<unnamed>/' (a Transform) "
-                 "with the arguments (self.rsg)");
 
     EXPECT_TRUE(Import("self.rsg"));
     EXPECT_EQ(Tree(), "Transform");
     mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 3u);
+    EXPECT_EQ(mErrors->Lines().size(), 1u);
 }
 
 TEST_F(RubySceneImporterTest, AFileThatImportsItselfThroughOthersIsRefusedWithOneLine) {
@@ -851,13 +861,11 @@ TEST_F(RubySceneImporterTest, AFileThatImportsItselfThroughOthersIsRefusedWithOn
     ExpectLogged("(RubySceneImporter) ERROR: in file '" + mDir.Path() +
                  "b.rsg': refused to import '" + mDir.Path() +
                  "./a.rsg', which is already being imported");
-    ExpectLogged("(SceneServer) ERROR: no scene importer could read './a.rsg'");
-    ExpectLogged("method 'importScene' failed for node '/usr/root/<unnamed>/<unnamed>/'");
 
     EXPECT_TRUE(Import("a.rsg"));
     EXPECT_EQ(Tree(), "Transform(Recorder)");
     mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 3u);
+    EXPECT_EQ(mErrors->Lines().size(), 1u);
 
     // Files imported one after the other are no circle.
     mDir.Write("twice.rsg",
@@ -869,6 +877,25 @@ TEST_F(RubySceneImporterTest, AFileThatImportsItselfThroughOthersIsRefusedWithOn
     EXPECT_EQ(Tree(), "Transform(Recorder) Transform(Recorder)");
 }
 
+TEST_F(RubySceneImporterTest, AFailedImportIsReportedOnceByWhatKnowsWhy) {
+    // No importer takes a scene of another version; only the scene server can say so.
+    mDir.Write("newer.rsg", "(RSG 0 2) ((node Recorder))");
+    mDir.Write("outer.rsg",
+               "(RSG 0 1) ((node Transform (setName a) (importScene newer.rsg))\n"
+               "(node Transform (setName b) (importScene missing.rsg))\n"
+               "(node Transform (setName c) (importScene)))");
+    ExpectLogged("(SceneServer) ERROR: no scene importer could read 'newer.rsg'");
+    ExpectLogged("(SceneServer) ERROR: cannot find scene 'missing.rsg'");
+    ExpectLogged("(RubySceneImporter) ERROR: in file '" + mDir.Path() +
+                 "outer.rsg': method 'importScene' failed for node '/usr/root/c/' (a Transform) "
+                 "with the arguments ()");
+
+    EXPECT_TRUE(Import("outer.rsg"));
+    EXPECT_EQ(Tree(), "Transform:a Transform:b Transform:c");
+    mCore->GetLogServer()->Flush();
+    EXPECT_EQ(mErrors->Lines().size(), 3u);
+}
+
 TEST_F(RubySceneImporterTest, ImportsOfOtherFilesStopAtTheImportBound) {
     // Each file imports the next one, one level down.
     const int files = static_cast<int>(RubySceneImporter::kMaxImportDepth) + 4;
@@ -876,12 +903,13 @@ TEST_F(RubySceneImporterTest, ImportsOfOtherFilesStopAtTheImportBound) {
         mDir.Write(
             "chain" + std::to_string(i) + ".rsg",
             "(RSG 0 1) ((node Transform (importScene chain" + std::to_string(i + 1) + ".rsg)))");
-    ExpectLogged("imports nested deeper than 16 levels");
-    ExpectLogged("no scene importer could read 'chain16.rsg'");
-    ExpectLogged("method 'importScene' failed");
+    ExpectLogged("(RubySceneImporter) ERROR: in file '" + mDir.Path() +
+                 "chain16.rsg': imports nested deeper than 16 levels");
 
     EXPECT_TRUE(Import("chain0.rsg"));
     EXPECT_EQ(TreeDepth(), static_cast<int>(RubySceneImporter::kMaxImportDepth));
+    mCore->GetLogServer()->Flush();
+    EXPECT_EQ(mErrors->Lines().size(), 1u);
 }
 
 TEST_F(RubySceneImporterTest, FailedImportsLeaveNothingBehind) {
@@ -919,8 +947,6 @@ TEST_F(RubySceneImporterTest, NodesDeeperThanTheTreeBoundAreNotCreated) {
     mDir.Write("half1.rsg", half + "(importScene half2.rsg)))");
     mDir.Write("half2.rsg", half + "))");
     ExpectLogged("half2.rsg': nodes nested deeper than 1000 levels at line 1");
-    ExpectLogged("no scene importer could read 'half2.rsg'");
-    ExpectLogged("method 'importScene' failed");
     mRoot->UnlinkChildren();
     EXPECT_TRUE(Import("half1.rsg"));
     EXPECT_EQ(TreeDepth(), room);
@@ -980,16 +1006,13 @@ TEST_F(InterruptTest, AnInterruptStopsEveryImportInProgressWithOneLine) {
         "Transform))");
     ExpectLogged("(RubySceneImporter) ERROR: interrupted while importing '" + mDir.Path() +
                  "inner.rsg'");
-    ExpectLogged("no scene importer could read 'inner.rsg'");
-    ExpectLogged("method 'importScene' failed");
-    ExpectLogged("no scene importer could read 'outer.rsg'");
 
     EXPECT_FALSE(Import("outer.rsg"));
     EXPECT_EQ(Tree(), "Transform(Recorder:r Transform)");
     // the calls queued before the interrupt are made
     EXPECT_EQ(gCalls, std::vector<std::string>{"r note yes"});
     mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 4u);
+    EXPECT_EQ(mErrors->Lines().size(), 1u);
 }
 
 TEST_F(InterruptTest, CtrlCWhileAScriptImportsStopsTheImportAndTheScript) {
@@ -998,7 +1021,6 @@ TEST_F(InterruptTest, CtrlCWhileAScriptImportsStopsTheImportAndTheScript) {
                "(RSG 0 1) ((node Transform (raiseSigInt)) (node Transform) (node Transform))");
     ExpectLogged("(RubySceneImporter) ERROR: interrupted while importing '" + mDir.Path() +
                  "long.rsg'");
-    ExpectLogged("no scene importer could read 'long.rsg'");
     ExpectLogged("(ScriptServer) ERROR: Ruby error");
 
     // Ruby has the signal while the script runs; it ends the script when the import returns
@@ -1014,7 +1036,6 @@ TEST_F(InterruptTest, CtrlCInAnEvalOfTheSceneEndsTheScriptThatImportsIt) {
                "(RSG 0 1) ((node Recorder (note (eval raise Interrupt))) (node Transform))");
     ExpectLogged("(ScriptServer) ERROR: Ruby error in '(eval)'");
     ExpectLogged("failed to eval expression raise Interrupt");
-    ExpectLogged("no scene importer could read 'eval.rsg'");
     ExpectLogged(
         "(ScriptServer) ERROR: Ruby error in '(eval)': (eval):1:in `method_missing': "
         "Interrupt");
@@ -1032,7 +1053,6 @@ TEST_F(RubySceneImporterTest, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(RubySceneImporter::kMaxFileBytes) + 1), 0);
     close(fd);
     ExpectLogged("(RubySceneImporter) ERROR: file '" + path + "' is too big");
-    ExpectLogged("no scene importer could read 'huge.rsg'");
 
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
