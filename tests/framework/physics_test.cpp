@@ -4,6 +4,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -208,27 +210,58 @@ TEST_F(PhysicsTest, SetMassGivesTheTotalMassAndScalesTheInertia) {
     }
 }
 
-TEST_F(PhysicsTest, MassesNoRealPartHasAreRefused) {
+TEST_F(PhysicsTest, MassesNoRealPartHasAreRefusedWithOneLineNamingBodyAndValue) {
+    ExpectErrorLine("(Body) ERROR: ");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::pair<const char*, std::function<bool(Body&, float)> > > setters = {
-        {"SetMass", [](Body& b, float m) { return b.SetMass(m); }},
-        {"SetBoxTotal",
+        {"setMass", [](Body& b, float m) { return b.SetMass(m); }},
+        {"setBoxTotal",
          [](Body& b, float m) { return b.SetBoxTotal(m, salt::Vector3f(0.1f, 0.1f, 0.1f)); }},
-        {"SetSphereTotal", [](Body& b, float m) { return b.SetSphereTotal(m, 0.04f); }},
-        {"SetCappedCylinderTotal",
+        {"setSphereTotal", [](Body& b, float m) { return b.SetSphereTotal(m, 0.04f); }},
+        {"setCappedCylinderTotal",
          [](Body& b, float m) { return b.SetCappedCylinderTotal(m, 0.015f, 0.08f); }},
     };
     auto body = MakePart(*mCore, "/usr/scene/part", salt::Vector3f(0, 0, 1));
+    // The one error line written since the last call of Refused, which must hold the piece.
+    auto refused = [this](const std::string& piece) {
+        mCore->GetLogServer()->Flush();
+        const std::vector<std::string> lines = mErrors->Lines();
+        mErrors->Clear();
+        ASSERT_EQ(lines.size(), 1u) << piece;
+        EXPECT_NE(lines[0].find(piece), std::string::npos) << lines[0];
+    };
     for (const auto& setter : setters) {
         ASSERT_TRUE(setter.second(*body, 0.026f)) << setter.first;
         for (float mass : {0.0f, -1.0f, 1e-10f, 0.5f * physics::kMinMass, nan, inf, -inf}) {
             EXPECT_FALSE(setter.second(*body, mass)) << setter.first << " " << mass;
             EXPECT_FLOAT_EQ(body->GetMass(), 0.026f) << setter.first << " " << mass;
+            std::ostringstream piece;
+            piece << "(Body) ERROR: " << setter.first << " of '" << body->GetFullPath()
+                  << "' refused the mass " << mass << " kg";
+            refused(piece.str());
         }
         EXPECT_TRUE(setter.second(*body, physics::kMinMass)) << setter.first;
         EXPECT_FLOAT_EQ(body->GetMass(), physics::kMinMass) << setter.first;
     }
+
+    // Shapes: sides and radii positive, a capsule's length not negative.
+    EXPECT_FALSE(body->SetBoxTotal(1.0f, salt::Vector3f(0.1f, 0.0f, 0.1f)));
+    refused("setBoxTotal of '" + body->GetFullPath() + "' refused the side 0 m");
+    EXPECT_FALSE(body->SetSphereTotal(1.0f, -0.1f));
+    refused("setSphereTotal of '" + body->GetFullPath() + "' refused the radius -0.1 m");
+    EXPECT_FALSE(body->SetCappedCylinderTotal(1.0f, 0.1f, nan));
+    refused("setCappedCylinderTotal of '" + body->GetFullPath() + "' refused the length nan m");
+    EXPECT_TRUE(body->SetCappedCylinderTotal(1.0f, 0.1f, 0.0f));
+    EXPECT_FLOAT_EQ(body->GetMass(), 1.0f);
+
+    // A script's call fails with the same one line.
+    zeitgeist::GCValue result;
+    bool ok = true;
+    ASSERT_TRUE(
+        mCore->GetScriptServer()->Eval("get('/usr/scene/part/body').setMass(1e-10)", result));
+    EXPECT_TRUE(result.GetBool(ok) && !ok);
+    refused("setMass of '" + body->GetFullPath() + "' refused the mass 1e-10 kg");
 }
 
 TEST_F(PhysicsTest, ARotationThatIsNotFiniteIsIgnored) {

@@ -329,6 +329,7 @@ TEST_F(SceneGraphTest, ScriptsBuildAndConnectPhysicsNodes) {
 
 TEST_F(SceneGraphTest, ScriptFunctionsRefuseBadArguments) {
     ExpectErrorLine("found no body at 'nothing'");
+    ExpectErrorLine("setMass of '/usr/scene/part/body/' refused the mass 0 kg");
     MakePart(*mCore, "/usr/scene/part", salt::Vector3f());
     MakeNode<HingeJoint>(*mCore, "HingeJoint", "/usr/scene/part/joint");
     const char* calls[] = {

@@ -11,9 +11,26 @@ namespace oxygen {
 
 namespace {
 
-// A mass ODE can work with: finite and no lighter than any real part.
-bool ValidMass(float mass) {
-    return mass >= physics::kMinMass && std::isfinite(mass);
+// A mass ODE can work with: finite and no lighter than any real part. Every refused value of a
+// mass setter is one error line naming the setter, the body and the value.
+bool AcceptMass(const Body& body, const char* setter, float mass) {
+    if (mass >= physics::kMinMass && std::isfinite(mass)) return true;
+    body.GetLog()->Error() << "(Body) ERROR: " << setter << " of '" << body.GetFullPath()
+                           << "' refused the mass " << mass
+                           << " kg: a body takes a finite mass of at least " << physics::kMinMass
+                           << " kg\n";
+    return false;
+}
+
+// A side, radius or length of a mass's shape: finite and positive (or zero, where it may be).
+bool AcceptLength(const Body& body, const char* setter, const char* name, float length,
+                  bool zeroTaken = false) {
+    if (std::isfinite(length) && (length > 0.0f || (zeroTaken && length == 0.0f))) return true;
+    body.GetLog()->Error() << "(Body) ERROR: " << setter << " of '" << body.GetFullPath()
+                           << "' refused the " << name << " " << length
+                           << " m: it must be finite and "
+                           << (zeroTaken ? "not negative" : "positive") << "\n";
+    return false;
 }
 
 // ODE normalises a rotation into a quaternion and aborts on NaN or infinity.
@@ -151,7 +168,7 @@ bool Body::ApplyMass(const dMass& mass) {
 }
 
 bool Body::SetMass(float mass) {
-    if (!mODEBody || !ValidMass(mass)) return false;
+    if (!AcceptMass(*this, "setMass", mass) || !mODEBody) return false;
     dMass m;
     dBodyGetMass(mODEBody, &m);
     dMassAdjust(&m, mass);
@@ -159,8 +176,10 @@ bool Body::SetMass(float mass) {
 }
 
 bool Body::SetBoxTotal(float mass, const salt::Vector3f& size) {
-    if (!ValidMass(mass) || !(size.x() > 0.0f) || !(size.y() > 0.0f) || !(size.z() > 0.0f) ||
-        !salt::IsFinite(size))
+    if (!AcceptMass(*this, "setBoxTotal", mass) ||
+        !AcceptLength(*this, "setBoxTotal", "side", size.x()) ||
+        !AcceptLength(*this, "setBoxTotal", "side", size.y()) ||
+        !AcceptLength(*this, "setBoxTotal", "side", size.z()))
         return false;
     dMass m;
     dMassSetBoxTotal(&m, mass, size.x(), size.y(), size.z());
@@ -168,15 +187,18 @@ bool Body::SetBoxTotal(float mass, const salt::Vector3f& size) {
 }
 
 bool Body::SetSphereTotal(float mass, float radius) {
-    if (!ValidMass(mass) || !(radius > 0.0f) || !std::isfinite(radius)) return false;
+    if (!AcceptMass(*this, "setSphereTotal", mass) ||
+        !AcceptLength(*this, "setSphereTotal", "radius", radius))
+        return false;
     dMass m;
     dMassSetSphereTotal(&m, mass, radius);
     return ApplyMass(m);
 }
 
 bool Body::SetCappedCylinderTotal(float mass, float radius, float length) {
-    if (!ValidMass(mass) || !(radius > 0.0f) || !(length >= 0.0f) || !std::isfinite(radius) ||
-        !std::isfinite(length))
+    if (!AcceptMass(*this, "setCappedCylinderTotal", mass) ||
+        !AcceptLength(*this, "setCappedCylinderTotal", "radius", radius) ||
+        !AcceptLength(*this, "setCappedCylinderTotal", "length", length, true))
         return false;
     dMass m;
     // Direction 3: the capsule's axis is the body's z axis, as the capsule collider's.
