@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "oxygen/simulationserver.h"
 #include "oxygen/transform.h"
 #include "support/logcapture.h"
+#include "support/signals.h"
 #include "zeitgeist/fileserver.h"
 #include "zeitgeist/logserver.h"
 #include "zeitgeist/scriptserver.h"
@@ -963,23 +965,17 @@ extern "C" void CountSigInt(int) {
 class InterruptTest : public RubySceneImporterTest {
 protected:
     void TearDown() override {
-        if (mCounting) sigaction(SIGINT, &mPrevious, nullptr);
-        // A run consumes the flag.
-        auto sim = boost::dynamic_pointer_cast<oxygen::SimulationServer>(
-            mCore->CreateNode("oxygen/SimulationServer", "/sys/server/simulation"));
-        if (sim && oxygen::SimulationServer::Interrupted()) sim->Run(0, nullptr);
+        mCounting.reset();
+        korvanti_test::ConsumeRunInterrupt();
         EXPECT_FALSE(oxygen::SimulationServer::Interrupted());
         RubySceneImporterTest::TearDown();
     }
 
     /** SIGINT reaching the program (outside Ruby) is counted in gSigInts from now on. */
     void CountSigInts() {
-        struct sigaction count {};
-        count.sa_handler = CountSigInt;
-        sigemptyset(&count.sa_mask);
-        ASSERT_EQ(sigaction(SIGINT, &count, &mPrevious), 0);
-        mCounting = true;
         gSigInts = 0;
+        mCounting.emplace(SIGINT, CountSigInt);
+        ASSERT_TRUE(mCounting->Installed());
     }
 
     /** Runs a script that imports the file below the root, then sets "Test.After"; whether the
@@ -993,8 +989,7 @@ protected:
         return ok;
     }
 
-    struct sigaction mPrevious {};
-    bool mCounting = false;
+    std::optional<korvanti_test::ScopedSignalHandler> mCounting;
 };
 
 TEST_F(InterruptTest, AnInterruptStopsEveryImportInProgressWithOneLine) {

@@ -33,6 +33,13 @@ private:
     bool mInstalled = false;
 };
 
+/** Consumes the run's interrupt flag, as the end of a run does, so that no later test finds it. */
+inline void ConsumeRunInterrupt() {
+    if (oxygen::SimulationServer::Interrupted()) {
+        boost::make_shared<oxygen::SimulationServer>()->Run(0, nullptr);
+    }
+}
+
 extern "C" inline void SetRunInterruptFlag(int) {
     oxygen::SimulationServer::QuitFromSignal();
 }
@@ -45,11 +52,7 @@ extern "C" inline void SetRunInterruptFlag(int) {
 class CtrlC {
 public:
     CtrlC() : mHandler(SIGINT, SetRunInterruptFlag) {}
-    ~CtrlC() {
-        if (oxygen::SimulationServer::Interrupted()) {
-            boost::make_shared<oxygen::SimulationServer>()->Run(0, nullptr);
-        }
-    }
+    ~CtrlC() { ConsumeRunInterrupt(); }
 
     bool Installed() const { return mHandler.Installed(); }
 
