@@ -157,25 +157,25 @@ bool TrainServer::AcceptFinite(const char* operation, bool finite) {
     return finite;
 }
 
-bool TrainServer::DropBall(const salt::Vector3f& pos) {
-    if (!AcceptFinite("DropBall", salt::IsFinite(pos))) return false;
+TrainServer::Placement TrainServer::DropBall(const salt::Vector3f& pos) {
+    if (!AcceptFinite("DropBall", salt::IsFinite(pos))) return Placement::kRefused;
     const boost::shared_ptr<oxygen::Body> body = GetBallPhysics();
-    if (!body) return false;
+    if (!body) return Placement::kNotFound;
     body->SetPosition(pos);
     body->SetVelocity(salt::Vector3f(0, 0, 0));
     body->SetAngularVelocity(salt::Vector3f(0, 0, 0));
     // A ball that lay still has been put to sleep and would hang where it was put.
     body->Enable();
-    return true;
+    return Placement::kDone;
 }
 
-bool TrainServer::SetBallVel(const salt::Vector3f& vel) {
-    if (!AcceptFinite("SetBallVel", salt::IsFinite(vel))) return false;
+TrainServer::Placement TrainServer::SetBallVel(const salt::Vector3f& vel) {
+    if (!AcceptFinite("SetBallVel", salt::IsFinite(vel))) return Placement::kRefused;
     const boost::shared_ptr<oxygen::Body> body = GetBallPhysics();
-    if (!body) return false;
+    if (!body) return Placement::kNotFound;
     body->Enable();
     body->SetVelocity(vel);
-    return true;
+    return Placement::kDone;
 }
 
 // ---------------------------------------------------------------- whole robot
@@ -199,18 +199,18 @@ bool TrainServer::GetRobotBodies(const char* operation, TBodyList& bodies) {
     return true;
 }
 
-bool TrainServer::MoveAndRotateAgent(const salt::Vector3f& pos, float angleDeg) {
+TrainServer::Placement TrainServer::MoveAndRotateAgent(const salt::Vector3f& pos, float angleDeg) {
     if (!AcceptFinite("MoveAndRotateAgent", salt::IsFinite(pos) && std::isfinite(angleDeg))) {
-        return false;
+        return Placement::kRefused;
     }
     const salt::Vector3f centre = GetRobotPartPos(kTorsoPart);
     TBodyList bodies;
     if (!GetRobotBodies("MoveAndRotateAgent", bodies)) {
-        return false;
+        return Placement::kNotFound;
     }
     const boost::shared_ptr<oxygen::Body> torso = GetRobotPartBody(kTorsoPart);
     if (!torso) {
-        return false;
+        return Placement::kNotFound;
     }
     salt::Matrix undo = torso->GetRotation();
     undo.InvertRotationMatrix();
@@ -229,7 +229,7 @@ bool TrainServer::MoveAndRotateAgent(const salt::Vector3f& pos, float angleDeg) 
         const salt::Matrix rotation = turn * body->GetRotation();
         PlaceAtRest(*body, turn.Rotate(p - centre) + pos, rotation);
     }
-    return true;
+    return Placement::kDone;
 }
 
 bool TrainServer::SaveRobotScene() {
@@ -337,7 +337,7 @@ FUNCTION(TrainServer, moveAndRotateAgent) {
         return false;
     }
     // Values that are not finite fail the call; a missing robot is only logged.
-    return obj->MoveAndRotateAgent(pos, angle) || (salt::IsFinite(pos) && std::isfinite(angle));
+    return obj->MoveAndRotateAgent(pos, angle) != TrainServer::Placement::kRefused;
 }
 
 FUNCTION(TrainServer, dropBall) {
@@ -347,7 +347,7 @@ FUNCTION(TrainServer, dropBall) {
         return false;
     }
     // A position that is not finite fails the call; a missing ball is only logged.
-    return obj->DropBall(pos) || salt::IsFinite(pos);
+    return obj->DropBall(pos) != TrainServer::Placement::kRefused;
 }
 
 FUNCTION(TrainServer, setBallVel) {
@@ -357,7 +357,7 @@ FUNCTION(TrainServer, setBallVel) {
         return false;
     }
     // A velocity that is not finite fails the call; a missing ball is only logged.
-    return obj->SetBallVel(vel) || salt::IsFinite(vel);
+    return obj->SetBallVel(vel) != TrainServer::Placement::kRefused;
 }
 
 FUNCTION(TrainServer, saveRobotScene) {

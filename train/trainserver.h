@@ -27,6 +27,15 @@ class TrainSystem;
  */
 class TrainServer : public zeitgeist::Node {
 public:
+    /** What a placement of the ball or the robot came to. */
+    enum class Placement {
+        kDone,
+        /** a value that is not finite: nothing changed (logged) */
+        kRefused,
+        /** no ball or no robot to place: nothing changed (logged) */
+        kNotFound
+    };
+
     /** Episodes end at the first cycle whose simulation time exceeds this, in seconds. */
     static constexpr float kEpisodeLength = 1200.0f;
     /** The torso: the part that anchors the whole-robot operations. */
@@ -57,17 +66,15 @@ public:
     boost::shared_ptr<oxygen::Body> GetBallBody();
     /** World position of the ball's body, m; (-1000, -1000, -1000) without one. */
     salt::Vector3f GetBallPos();
-    /** Puts the ball at pos (world, m), at rest and awake, so that it falls from there; false
-        (nothing changed, logged) for a position that is not finite or without a ball. */
-    bool DropBall(const salt::Vector3f& pos);
-    /** Wakes the ball and gives it the linear velocity vel (world, m/s); false (nothing
-        changed, logged) for a velocity that is not finite or without a ball. */
-    bool SetBallVel(const salt::Vector3f& vel);
+    /** Puts the ball at pos (world, m), at rest and awake, so that it falls from there. */
+    Placement DropBall(const salt::Vector3f& pos);
+    /** Wakes the ball and gives it the linear velocity vel (world, m/s). */
+    Placement SetBallVel(const salt::Vector3f& vel);
 
     /** Puts the torso at pos (world, m) turned by angleDeg about the vertical, the other bodies
-        kept in place relative to it, the whole robot at rest; false (nothing moved, logged) for
-        values that are not finite or when the robot's bodies cannot be found. */
-    bool MoveAndRotateAgent(const salt::Vector3f& pos, float angleDeg);
+        kept in place relative to it, the whole robot at rest; kNotFound when the robot's bodies
+        cannot be found. */
+    Placement MoveAndRotateAgent(const salt::Vector3f& pos, float angleDeg);
     /** Saves the pose of every body of the robot; false (nothing saved) without bodies. */
     bool SaveRobotScene();
     /** Puts every saved body back at its saved pose, at rest; false without bodies. */

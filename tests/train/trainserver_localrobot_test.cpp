@@ -83,7 +83,8 @@ TEST_F(TrainServerLocalRobotTest, RestoringGivesBackEveryBodysPoseAtRest) {
 
 TEST_F(TrainServerLocalRobotTest, MoveAndRotateAgentPlacesTheWholeRobot) {
     const Vector3f head = mTrainServer->GetRobotPartPos(1);
-    EXPECT_TRUE(mTrainServer->MoveAndRotateAgent(Vector3f(-3, 1, 0.385f), 90));
+    EXPECT_EQ(mTrainServer->MoveAndRotateAgent(Vector3f(-3, 1, 0.385f), 90),
+              TrainServer::Placement::kDone);
     auto torso = mTrainServer->GetRobotPartBody(TrainServer::kTorsoPart);
     ExpectNear(torso->GetPosition(), Vector3f(-3, 1, 0.385f), 1e-5f);
     // Heading 90: the robot's x axis along the field's y.
@@ -131,7 +132,7 @@ bool EvalBool(zeitgeist::ScriptServer& script, const std::string& code) {
 
 TEST_F(TrainServerLocalRobotTest, ABallThatCameToRestFallsWhenDropped) {
     // On the ground away from the robot, whose touch would keep it awake.
-    ASSERT_TRUE(mTrainServer->DropBall(Vector3f(2, 1, 0.04f)));
+    ASSERT_EQ(mTrainServer->DropBall(Vector3f(2, 1, 0.04f)), TrainServer::Placement::kDone);
     int steps = 0;
     while (mBall->IsEnabled() && steps < 100) {
         Step();

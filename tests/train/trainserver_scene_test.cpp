@@ -17,6 +17,7 @@
 
 using korvanti_test::ExpectNear;
 using salt::Vector3f;
+using Placement = TrainServer::Placement;
 
 namespace {
 
@@ -190,6 +191,8 @@ TEST_F(TrainServerSceneTest, WithoutBallBodyTheBallOperationsDoNothing) {
     mCore->Get(SCENE_PATH + "Ball/physics")->Unlink();
     EXPECT_TRUE(CallResult("dropBall", Args(0.0f, 0.0f, 0.0f)));
     EXPECT_TRUE(CallResult("setBallVel", Args(1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(mServer->DropBall(Vector3f(0, 0, 0)), Placement::kNotFound);
+    EXPECT_EQ(mServer->SetBallVel(Vector3f(1, 0, 0)), Placement::kNotFound);
     ExpectNear(mServer->GetBallPos(), Vector3f(-1000, -1000, -1000), kTolerance);
 }
 
@@ -274,7 +277,7 @@ TEST_P(MoveAndRotateTest, PutsTheTorsoWhereAskedWithTheHeadingAndTheRobotAtRest)
 INSTANTIATE_TEST_SUITE_P(Headings, MoveAndRotateTest, ::testing::Values(0.0f, 90.0f, -135.0f));
 
 TEST_F(TrainServerSceneTest, AHeadingOf90TurnsTheTorsosXAxisOntoY) {
-    EXPECT_TRUE(mServer->MoveAndRotateAgent(Vector3f(0, 0, 0.4f), 90.0f));
+    EXPECT_EQ(mServer->MoveAndRotateAgent(Vector3f(0, 0, 0.4f), 90.0f), Placement::kDone);
     const salt::Matrix rotation = mServer->GetRobotPartBody(3)->GetRotation();
     ExpectNear(rotation.Rotate(Vector3f(1, 0, 0)), Vector3f(0, 1, 0), kTolerance);
 }
@@ -290,7 +293,7 @@ TEST_F(TrainServerSceneTest, MoveAndRotateRefusesThreeNumbersAndMovesNothing) {
 TEST_F(TrainServerSceneTest, MoveAndRotateWithoutRobotReportsAndTheScriptCallSucceeds) {
     ExpectErrorLine("(TrainServer)");
     mServer->SetActiveId("7");
-    EXPECT_FALSE(mServer->MoveAndRotateAgent(Vector3f(0, 0, 0), 0));
+    EXPECT_EQ(mServer->MoveAndRotateAgent(Vector3f(0, 0, 0), 0), Placement::kNotFound);
     EXPECT_TRUE(CallResult("moveAndRotateAgent", Args(0.0f, 0.0f, 0.0f, 0.0f)));
     mCore->GetLogServer()->Flush();
     EXPECT_TRUE(
@@ -301,7 +304,7 @@ TEST_F(TrainServerSceneTest, MoveAndRotateWithoutTorsoBodyMovesNothing) {
     ExpectErrorLine("(TrainServer)");
     mCore->Get(SCENE_PATH + "AgentAspect1/spacenao/body/physics")->Unlink();
     const auto before = Poses();
-    EXPECT_FALSE(mServer->MoveAndRotateAgent(Vector3f(5, 5, 5), 30));
+    EXPECT_EQ(mServer->MoveAndRotateAgent(Vector3f(5, 5, 5), 30), Placement::kNotFound);
     const auto after = Poses();
     for (size_t i = 0; i < after.size(); ++i) ExpectNear(after[i].pos, before[i].pos, kTolerance);
 }
