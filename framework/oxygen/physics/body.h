@@ -56,9 +56,9 @@ public:
     void AddTorque(const salt::Vector3f& torque);
 
     float GetMass() const;
-    /** The mass setters refuse (false, nothing changed) a mass under physics::kMinMass, a
-        non-finite value and sizes that are not positive. SetMass sets the total mass, scaling
-        the inertia along. */
+    /** The mass setters refuse (false, one error line, nothing changed) a mass under
+        physics::kMinMass, a non-finite value and sizes that are not positive. SetMass sets the
+        total mass, scaling the inertia along. */
     bool SetMass(float mass);
     bool SetBoxTotal(float mass, const salt::Vector3f& size);
     bool SetSphereTotal(float mass, float radius);
