@@ -92,10 +92,15 @@ std::atomic<std::uint64_t> Leaf::sStructureGeneration{1};
 bool Node::AddChildReference(const boost::shared_ptr<Leaf>& child) {
     if (!child || child.get() == this) return false;
     boost::shared_ptr<Node> old = child->GetParent();
-    if (old) old->RemoveChildReference(child);
+    if (old) {
+        old->RemoveChildReference(child);
+        // Its unlink step placed it itself: it stays there.
+        if (child->mParentNode != nullptr) return child->mParentNode == this;
+    }
     if (!child->GetCore()) child->SetCore(GetCore());
     mChildren.push_back(child);
     child->mPosition = std::prev(mChildren.end());
+    ++child->mPlacements;
     // Before OnLink: what the child's link step gathers already sees it in place.
     BumpStructureGeneration();
     child->SetParent(boost::static_pointer_cast<Node>(shared_from_this()));
@@ -107,9 +112,10 @@ bool Node::RemoveChildReference(const boost::shared_ptr<Leaf>& child) {
     if (!child || child->mParentNode != this) return false;
     // Keep the child alive through its own unlink step.
     boost::shared_ptr<Leaf> keep = child;
+    const std::uint64_t placements = keep->mPlacements;
     keep->OnUnlink();
-    // The unlink step may have taken the child away itself.
-    if (keep->mParentNode != this) return true;
+    // The unlink step may have placed the child elsewhere, or here anew, itself.
+    if (keep->mParentNode != this || keep->mPlacements != placements) return true;
     mChildren.erase(keep->mPosition);
     // After the erase: what an unlink step gathered still held the child.
     BumpStructureGeneration();

@@ -86,6 +86,9 @@ private:
     // the parent holds this leaf; the parent pointer is null otherwise.
     Node* mParentNode = nullptr;
     TLeafList::iterator mPosition;
+    // How often this leaf was placed below a node: tells a removal that the leaf's own unlink
+    // step put it back in place.
+    std::uint64_t mPlacements = 0;
     // Set by Node's constructor: tells a node from a leaf without a type search.
     bool mIsNode = false;
 };

@@ -184,6 +184,34 @@ TEST_F(NodeTreeTest, ANodeThatMovesItselfAwayInItsUnlinkStepStaysWhereItWent) {
     EXPECT_FALSE(mover->GetParent());
 }
 
+TEST_F(NodeTreeTest, ANodeThatPlacesItselfInItsUnlinkStepIsInOneListOnly) {
+    auto a = boost::static_pointer_cast<Node>(mTop->GetChild("a"));
+    auto b = boost::static_pointer_cast<Node>(mTop->GetChild("b"));
+    auto mover = AddChild<Mover>(a, "mover");
+
+    // Moved below a third node by its own unlink step while being moved below b.
+    auto other = AddChild<TreeNode>(mTop, "other");
+    mover->elsewhere = other;
+    EXPECT_FALSE(b->AddChildReference(mover));
+    EXPECT_EQ(mover->GetFullPath(), "/t/other/mover/");
+    EXPECT_FALSE(b->GetChild("mover"));
+    std::list<boost::shared_ptr<TreeNode> > found;
+    b->ListChildrenSupportingClass<TreeNode>(found);
+    EXPECT_EQ(PathsOf(found), std::vector<std::string>{"/t/b/x/"});
+
+    // Put back below its parent by its own unlink step: it stays, now last.
+    mover->elsewhere = other;
+    EXPECT_TRUE(other->RemoveChildReference(mover));
+    EXPECT_EQ(mover->GetFullPath(), "/t/other/mover/");
+    EXPECT_EQ(other->GetNumberOfChildren(), 1u);
+    EXPECT_EQ(other->GetChild("mover"), mover);
+    found.clear();
+    other->ListChildrenSupportingClass<TreeNode>(found);
+    EXPECT_EQ(PathsOf(found), std::vector<std::string>{"/t/other/mover/"});
+    mRoot->UnlinkChildren();
+    EXPECT_FALSE(mover->GetParent());
+}
+
 // Unlinking a node's children one by one must not search its other children each time: with
 // that search this many siblings take over a minute to take apart.
 TEST(NodeTreeWideTest, ManySiblingsAreTakenApartOneByOne) {
