@@ -140,7 +140,8 @@ void TrainControl::DoneSimulation() {
 }
 
 void TrainControl::StartCycle() {
-    if (!IsDebugMode()) {
+    // Without its own agent the node has nothing to drive; the init event said why, once.
+    if (!IsDebugMode() || !mAgentConnected) {
         return;
     }
     auto aspect = OwnAgent();
@@ -201,7 +202,7 @@ void TrainControl::ActAgent() {
 }
 
 void TrainControl::EndCycle() {
-    if (!IsDebugMode()) {
+    if (!IsDebugMode() || !mAgentConnected) {
         return;
     }
     auto parser = mGameControlServer->GetParser();

@@ -162,7 +162,6 @@ TEST_F(TrainControlTest, DebugModeRealisesCommandsNextStartAndThinksOnThePreviou
 TEST_F(TrainControlTest, AnAgentOfItsNumberThatAnotherConnectedIsNeitherBuiltOnNorDriven) {
     ExpectErrorLine("(GameControlServer) ERROR: agent " + mAgent + " is already connected");
     ExpectErrorLine("(TrainControl) ERROR: cannot connect agent " + mAgent);
-    ExpectErrorLine("(TrainControl) ERROR: agent not found");
     RemoveNode(mAgentDir + "network");
     Link();
     const int id = mControl->GetPlayerId();
@@ -180,6 +179,8 @@ TEST_F(TrainControlTest, AnAgentOfItsNumberThatAnotherConnectedIsNeitherBuiltOnN
     EXPECT_EQ(mGameControl->GetAgentAspect(id), other);
     mCore->GetLogServer()->Flush();
     EXPECT_TRUE(mErrors->Contains("(TrainControl) ERROR: cannot connect agent " + mAgent + "\n"));
+    // Said once at the init event, not again every cycle.
+    EXPECT_FALSE(mErrors->Contains("agent not found"));
     // No robot import into it was tried (these tests have no robot file).
     EXPECT_FALSE(mErrors->Contains("(SceneServer) ERROR: cannot find scene"));
 }
