@@ -175,6 +175,8 @@ bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
         return false;
     }
 
+    const std::size_t errors = GetLog()->ErrorCount();
+    const std::size_t callErrors = mCallErrors;
     bool ok;
     if (mIsDeltaScene) {
         ok = ReadDeltaStatements(graph, root);
@@ -184,6 +186,14 @@ bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
     }
     reader.reset();
     InvokeQueued();
+    // A read that ended without saying why (an empty list or expression where a statement or
+    // value belongs) is left to the scene server, which reports an import that logged no line;
+    // the lines of method calls, which never end an import, must not stand in for it. An
+    // interrupt was said once, wherever it came.
+    const std::size_t callLines = mCallErrors - callErrors;
+    if (!ok && !mInterruptLogged && callLines > 0 && GetLog()->ErrorCount() - errors == callLines) {
+        FileError() << "': the scene could not be read\n";
+    }
     return ok;
 }
 
@@ -376,6 +386,15 @@ void RubySceneImporter::QueueInvocation(const NodeMethodCall& call) {
 }
 
 bool RubySceneImporter::Invoke(const NodeMethodCall& call) {
+    // The lines of a call, its callee's included, counted once however deep calls nest.
+    const std::size_t callErrors = mCallErrors;
+    const std::size_t errors = GetLog()->ErrorCount();
+    const bool done = InvokeCall(call);
+    mCallErrors = callErrors + (GetLog()->ErrorCount() - errors);
+    return done;
+}
+
+bool RubySceneImporter::InvokeCall(const NodeMethodCall& call) {
     boost::shared_ptr<oxygen::BaseNode> node = call.mNode.lock();
     if (!node) {
         GetLog()->Error() << "(RubySceneImporter) ERROR: Invoke called with expired node\n";

@@ -155,6 +155,8 @@ private:
     /** Calls the script function; false (logged) when the node is gone or lacks the function,
         or when the function refuses the call: logged unless the function logged why itself. */
     bool Invoke(const NodeMethodCall& call);
+    /** Invoke without counting its lines. */
+    bool InvokeCall(const NodeMethodCall& call);
     bool InvokeQueued();
     void PushParamEnv(const boost::shared_ptr<zeitgeist::ParameterList>& params);
     void PopParameter();
@@ -182,6 +184,8 @@ private:
     std::vector<std::string> mFilesInProgress;
     /** the interrupt that stops the imports in progress has been logged */
     bool mInterruptLogged = false;
+    /** error lines logged by method calls so far, whose failures never end an import */
+    std::size_t mCallErrors = 0;
 };
 
 DECLARE_CLASS(RubySceneImporter)

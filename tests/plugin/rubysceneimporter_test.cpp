@@ -898,6 +898,21 @@ TEST_F(RubySceneImporterTest, AFailedImportIsReportedOnceByWhatKnowsWhy) {
     EXPECT_EQ(mErrors->Lines().size(), 3u);
 }
 
+TEST_F(RubySceneImporterTest, AReadThatEndsWithoutAReasonSaysSoThoughCallsFailedToo) {
+    // The failed call is no reason for the read's end: an empty expression is.
+    mDir.Write("silent.rsg",
+               "(RSG 0 1) ((node Recorder (setName a) (bogus 1))\n"
+               "(node Transform (setName b) (setLocalPos () 0 0)))");
+    ExpectLogged("(RubySceneImporter) ERROR: in file '" + mDir.Path() +
+                 "silent.rsg': unknown method name 'bogus' for node '/usr/root/a/' (a Recorder)");
+    ExpectLogged("(RubySceneImporter) ERROR: in file '" + mDir.Path() +
+                 "silent.rsg': the scene could not be read");
+
+    EXPECT_FALSE(Import("silent.rsg"));
+    mCore->GetLogServer()->Flush();
+    EXPECT_EQ(mErrors->Lines().size(), 2u);
+}
+
 TEST_F(RubySceneImporterTest, ImportsOfOtherFilesStopAtTheImportBound) {
     // Each file imports the next one, one level down.
     const int files = static_cast<int>(RubySceneImporter::kMaxImportDepth) + 4;
