@@ -6,12 +6,22 @@
 
 namespace salt {
 
+namespace detail {
+// Room for the shortest text of any float or double.
+constexpr int kShortestTextSize = 32;
+
+// Writes the shortest decimal text that reads back to the same value; returns its end.
+template <class T>
+char* WriteShortest(char (&text)[kShortestTextSize], T value) {
+    return std::to_chars(text, text + kShortestTextSize, value).ptr;
+}
+}  // namespace detail
+
 /** The shortest decimal text that reads back to the same value. */
 template <class T>
 std::string ShortestText(T value) {
-    char text[32];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof(text), value);
-    return std::string(text, r.ptr);
+    char text[detail::kShortestTextSize];
+    return std::string(text, detail::WriteShortest(text, value));
 }
 
 /**
@@ -19,10 +29,9 @@ std::string ShortestText(T value) {
  * of such steps stay on their decimal grid, where sums of the float itself drift off it.
  */
 inline double AsDecimal(float value) {
-    char text[32];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof(text), value);
+    char text[detail::kShortestTextSize];
     double result = value;
-    std::from_chars(text, r.ptr, result);
+    std::from_chars(text, detail::WriteShortest(text, value), result);
     return result;
 }
 
