@@ -26,14 +26,6 @@ CoreCache<boost::shared_ptr<Ball> > sBall;
 CoreCache<boost::shared_ptr<oxygen::Scene> > sBallBodyScene;
 CoreCache<boost::shared_ptr<oxygen::Body> > sBallBody;
 
-/** The node at path as a T, or empty (also without a core). */
-template <class T>
-boost::shared_ptr<T> Lookup(const zeitgeist::Leaf& base, const std::string& path) {
-    boost::shared_ptr<zeitgeist::Core> core = base.GetCore();
-    if (!core) return boost::shared_ptr<T>();
-    return boost::dynamic_pointer_cast<T>(core->Get(path));
-}
-
 /** The node at the active scene's path + relativePath, kept in cache (the scene in sceneCache). */
 template <class T>
 bool LookupInScene(const zeitgeist::Leaf& base, const std::string& relativePath,
@@ -47,7 +39,7 @@ bool LookupInScene(const zeitgeist::Leaf& base, const std::string& relativePath,
                                << ", could not get active scene.\n";
         return false;
     }
-    if (!node) node = Lookup<T>(base, scene->GetFullPath() + relativePath);
+    if (!node) node = SoccerBase::Lookup<T>(base, scene->GetFullPath() + relativePath);
     if (!node) {
         base.GetLog()->Error() << "(SoccerBase) ERROR: " << base.GetName() << notFoundText;
         return false;

@@ -7,6 +7,7 @@
 #include "agent/worldmodelids.h"
 #include "salt/aabb.h"
 #include "salt/vector.h"
+#include "zeitgeist/core.h"
 #include "zeitgeist/leaf.h"
 
 namespace oxygen {
@@ -35,6 +36,14 @@ public:
     typedef std::list<boost::shared_ptr<AgentState> > TAgentStateList;
 
     SoccerBase() = delete;
+
+    /** The node at path as a T, or empty (also for a node outside a core); logs nothing. */
+    template <class T>
+    static boost::shared_ptr<T> Lookup(const zeitgeist::Leaf& base, const std::string& path) {
+        boost::shared_ptr<zeitgeist::Core> core = base.GetCore();
+        if (!core) return boost::shared_ptr<T>();
+        return boost::dynamic_pointer_cast<T>(core->Get(path));
+    }
 
     static bool GetSceneServer(const zeitgeist::Leaf& base,
                                boost::shared_ptr<oxygen::SceneServer>& sceneServer);

@@ -7,15 +7,10 @@
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 
-boost::shared_ptr<zeitgeist::Leaf> SoccerControlAspect::Find(const std::string& path) const {
-    boost::shared_ptr<zeitgeist::Core> core = GetCore();
-    return core ? core->Get(path) : boost::shared_ptr<zeitgeist::Leaf>();
-}
-
 void SoccerControlAspect::OnLink() {
     oxygen::ControlAspect::OnLink();
     boost::shared_ptr<oxygen::SceneServer> sceneServer =
-        boost::dynamic_pointer_cast<oxygen::SceneServer>(Find("/sys/server/scene"));
+        SoccerBase::Lookup<oxygen::SceneServer>(*this, "/sys/server/scene");
     boost::shared_ptr<oxygen::Scene> scene;
     if (sceneServer) scene = sceneServer->GetActiveScene();
     if (!scene) {
@@ -30,7 +25,7 @@ boost::shared_ptr<oxygen::RecorderHandler> SoccerControlAspect::GetRecorder(
     std::string path;
     SoccerBase::GetSoccerVar(*this, variable, path);
     boost::shared_ptr<oxygen::RecorderHandler> recorder =
-        boost::dynamic_pointer_cast<oxygen::RecorderHandler>(Find(mScenePath + path));
+        SoccerBase::Lookup<oxygen::RecorderHandler>(*this, mScenePath + path);
     if (!recorder) {
         GetLog()->Error() << "(SoccerControlAspect) found no " << what
                           << (namePath ? " in path: " + path : std::string()) << "\n";

@@ -39,8 +39,6 @@ protected:
     std::string mScenePath;
 
 private:
-    /** The node at path, or null; also for a node outside a core, which finds nothing. */
-    boost::shared_ptr<zeitgeist::Leaf> Find(const std::string& path) const;
     /** The recorder at the scene path + the text of the soccer variable; what names it in the
         error line, with the path when namePath. */
     boost::shared_ptr<oxygen::RecorderHandler> GetRecorder(const std::string& variable,
