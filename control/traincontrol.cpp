@@ -100,11 +100,6 @@ bool TrainControl::IsDebugMode() const {
     return mSimulationServer && mGameControlServer && !mNetwork;
 }
 
-boost::shared_ptr<oxygen::AgentAspect> TrainControl::OwnAgent() const {
-    return mAgentConnected ? mGameControlServer->GetAgentAspect(mPlayerId)
-                           : boost::shared_ptr<oxygen::AgentAspect>();
-}
-
 void TrainControl::InitSimulation() {
     if (mNetwork) {
         mNetwork->Connect();
@@ -120,7 +115,7 @@ void TrainControl::InitSimulation() {
                           << std::endl;
         return;
     }
-    auto aspect = OwnAgent();
+    auto aspect = mGameControlServer->GetAgentAspect(mPlayerId);
     if (!aspect) {
         GetLog()->Error() << "(TrainControl) ERROR: agent not found" << std::endl;
         return;
@@ -144,7 +139,7 @@ void TrainControl::StartCycle() {
     if (!IsDebugMode() || !mAgentConnected) {
         return;
     }
-    auto aspect = OwnAgent();
+    auto aspect = mGameControlServer->GetAgentAspect(mPlayerId);
     if (!aspect) {
         GetLog()->Error() << "(TrainControl) ERROR: agent not found" << std::endl;
         return;
@@ -211,7 +206,7 @@ void TrainControl::EndCycle() {
                           << " the GameControlServer" << std::endl;
         return;
     }
-    auto aspect = OwnAgent();
+    auto aspect = mGameControlServer->GetAgentAspect(mPlayerId);
     if (!aspect) {
         GetLog()->Error() << "(TrainControl) ERROR: agent not found" << mPlayerId << std::endl;
         return;

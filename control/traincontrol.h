@@ -14,7 +14,6 @@ class TrainServer;
 namespace oxygen {
 class SimulationServer;
 class GameControlServer;
-class AgentAspect;
 }  // namespace oxygen
 
 /** Whether "(syn)" is appended to every command sent to the server. */
@@ -48,8 +47,6 @@ public:
 
 private:
     bool IsDebugMode() const;
-    /** The agent this node connected at the init event, or null. */
-    boost::shared_ptr<oxygen::AgentAspect> OwnAgent() const;
     /** Takes "Agent.ThinkingTime" when the wait can use it; logs and keeps the value else. */
     void ReadThinkingTime();
     void WaitThinkingTime() const;
