@@ -83,8 +83,7 @@ TEST_F(BehaviorTest, UnknownChallengeIsReportedEveryCycleAndNoActionRuns) {
     EXPECT_EQ(Think(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "(Think) Unknown challenge type!\n(Think) Unknown challenge type!\n");
-    mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 2u);
+    EXPECT_EQ(ErrorLineCount(), 2u);
 }
 
 TEST_F(BehaviorTest, BeforeKickOffPlayerTwoBeamsTwiceAndKeepsItsPosition) {

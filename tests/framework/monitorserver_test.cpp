@@ -302,8 +302,7 @@ TEST_F(MonitorServerTest, WithoutAParserMonitorsGetNothingAndTheLogOneLine) {
     Cycles(5);
     EXPECT_EQ(mMonitor->GetMonitorCount(), 1u);
     EXPECT_EQ(client.Read(kQuiet), std::nullopt);
-    mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 1u);
+    EXPECT_EQ(ErrorLineCount(), 1u);
 }
 
 TEST_F(MonitorServerTest, ThePortComesFromTheScriptVariable) {

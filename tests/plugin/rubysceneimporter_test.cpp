@@ -852,8 +852,7 @@ TEST_F(RubySceneImporterTest, AFileThatImportsItselfIsRefusedWithOneLine) {
 
     EXPECT_TRUE(Import("self.rsg"));
     EXPECT_EQ(Tree(), "Transform");
-    mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 1u);
+    EXPECT_EQ(ErrorLineCount(), 1u);
 }
 
 TEST_F(RubySceneImporterTest, AFileThatImportsItselfThroughOthersIsRefusedWithOneLine) {
@@ -866,8 +865,7 @@ TEST_F(RubySceneImporterTest, AFileThatImportsItselfThroughOthersIsRefusedWithOn
 
     EXPECT_TRUE(Import("a.rsg"));
     EXPECT_EQ(Tree(), "Transform(Recorder)");
-    mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 1u);
+    EXPECT_EQ(ErrorLineCount(), 1u);
 
     // Files imported one after the other are no circle.
     mDir.Write("twice.rsg",
@@ -894,8 +892,7 @@ TEST_F(RubySceneImporterTest, AFailedImportIsReportedOnceByWhatKnowsWhy) {
 
     EXPECT_TRUE(Import("outer.rsg"));
     EXPECT_EQ(Tree(), "Transform:a Transform:b Transform:c");
-    mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 3u);
+    EXPECT_EQ(ErrorLineCount(), 3u);
 }
 
 TEST_F(RubySceneImporterTest, AReadThatEndsWithoutAReasonSaysSoThoughCallsFailedToo) {
@@ -909,8 +906,7 @@ TEST_F(RubySceneImporterTest, AReadThatEndsWithoutAReasonSaysSoThoughCallsFailed
                  "silent.rsg': the scene could not be read");
 
     EXPECT_FALSE(Import("silent.rsg"));
-    mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 2u);
+    EXPECT_EQ(ErrorLineCount(), 2u);
 }
 
 TEST_F(RubySceneImporterTest, ImportsOfOtherFilesStopAtTheImportBound) {
@@ -925,8 +921,7 @@ TEST_F(RubySceneImporterTest, ImportsOfOtherFilesStopAtTheImportBound) {
 
     EXPECT_TRUE(Import("chain0.rsg"));
     EXPECT_EQ(TreeDepth(), static_cast<int>(RubySceneImporter::kMaxImportDepth));
-    mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 1u);
+    EXPECT_EQ(ErrorLineCount(), 1u);
 }
 
 TEST_F(RubySceneImporterTest, FailedImportsLeaveNothingBehind) {
@@ -1021,8 +1016,7 @@ TEST_F(InterruptTest, AnInterruptStopsEveryImportInProgressWithOneLine) {
     EXPECT_EQ(Tree(), "Transform(Recorder:r Transform)");
     // the calls queued before the interrupt are made
     EXPECT_EQ(gCalls, std::vector<std::string>{"r note yes"});
-    mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 1u);
+    EXPECT_EQ(ErrorLineCount(), 1u);
 }
 
 TEST_F(InterruptTest, CtrlCWhileAScriptImportsStopsTheImportAndTheScript) {

@@ -35,6 +35,11 @@ void CoreFixture::SetUp() {
     mNormal.reset(new LogCapture(mCore->GetLogServer(), zeitgeist::LogServer::eNormal));
 }
 
+std::size_t CoreFixture::ErrorLineCount() {
+    mCore->GetLogServer()->Flush();
+    return mErrors->Lines().size();
+}
+
 void CoreFixture::TearDown() {
     mCore->GetLogServer()->Flush();
     ExpectOnlyAnnouncedErrors(*mErrors, mExpected);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ public:
     /** Every complete line written so far (line ends removed). */
     std::vector<std::string> Lines() const;
     std::string Text() const { return mStream.str(); }
-    bool Contains(const std::string& piece) const { return Text().find(piece) != std::string::npos; }
+    bool Contains(const std::string& piece) const {
+        return Text().find(piece) != std::string::npos;
+    }
     void Clear() { mStream.str(""); }
 
 private:
@@ -42,6 +45,8 @@ protected:
     void TearDown() override;
 
     void ExpectErrorLine(const std::string& piece) { mExpected.push_back(piece); }
+    /** The error lines logged so far, those still held by the log server included. */
+    std::size_t ErrorLineCount();
 
     boost::shared_ptr<zeitgeist::Core> mCore;
     std::unique_ptr<LogCapture> mErrors;

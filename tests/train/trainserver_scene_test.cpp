@@ -333,8 +333,7 @@ TEST_F(TrainServerSceneTest, RestoreWithNothingSavedReportsEveryBody) {
     mCore->GetLogServer()->Flush();
     mErrors->Clear();
     EXPECT_TRUE(mServer->RestoreRobotScene());
-    mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), before.size());
+    EXPECT_EQ(ErrorLineCount(), before.size());
     EXPECT_EQ(before.size(), 23u);
 }
 
@@ -346,8 +345,7 @@ TEST_F(TrainServerSceneTest, AFailedSaveLeavesNothingToRestore) {
     mServer->SetActiveId("1");
     mErrors->Clear();
     EXPECT_TRUE(mServer->RestoreRobotScene());
-    mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Lines().size(), 23u);
+    EXPECT_EQ(ErrorLineCount(), 23u);
 }
 
 TEST_F(TrainServerSceneTest, AnAspectWithoutBodiesIsReported) {
