@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <boost/make_shared.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -57,11 +58,20 @@ bool RunInChild(Fn fn, Result& result) {
         _exit(written == sizeof(child) ? 0 : 1);
     }
     close(fds[1]);
-    const bool read_all = read(fds[0], &result, sizeof(result)) == sizeof(result);
+    // The embedded Ruby of an earlier in-process benchmark sends this process signals: a wait
+    // they interrupt goes on, or the next child would start while this one still runs.
+    ssize_t got = 0;
+    do {
+        got = read(fds[0], &result, sizeof(result));
+    } while (got < 0 && errno == EINTR);
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    return read_all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    pid_t waited = 0;
+    do {
+        waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(sizeof(result)) && waited == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 /**
