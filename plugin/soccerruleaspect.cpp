@@ -76,6 +76,7 @@ void SoccerRuleAspect::UpdateCached() {
     float penaltyWidth = 3.9f;
     SoccerBase::GetSoccerVar(*this, "PenaltyLength", penaltyLength);
     SoccerBase::GetSoccerVar(*this, "PenaltyWidth", penaltyWidth);
+    SoccerBase::GetSoccerVar(*this, "GoalHeight", mGoalHeight);
 
     const float l = mFieldLength;
     const float w = mFieldWidth;
@@ -90,9 +91,11 @@ void SoccerRuleAspect::Update(float deltaTime) {
     (void)deltaTime;
     boost::shared_ptr<GameStateAspect> gameState = mGameState.get();
     if (!gameState || mBallState.expired() || !mBallBody) return;
+    // The goal rules need to know where the ball got over a goal line before they run.
+    UpdateGoalLineCrossing(mBallBody->GetPosition());
     ApplyRule(*gameState);
-    // The goal line's call in the next step needs where the ball begins it.
-    mBallXAtStepStart = mBallBody->GetPosition().x();
+    // The goal line's call in the next step needs where the ball begins it, after any placing.
+    mBallAtStepStart = mBallBody->GetPosition();
 }
 
 void SoccerRuleAspect::ApplyRule(GameStateAspect& gameState) {

@@ -81,11 +81,13 @@ protected:
     float mFieldLength = 30.0f;
     float mFieldWidth = 20.0f;
     float mGoalWidth = 2.1f;
+    // Goal height (the crossbar's underside above the ground), m; the league's goal until read.
+    float mGoalHeight = 0.8f;
     // Restart spot of the current or next set piece; during play on the last valid ball position.
     salt::Vector3f mFreeKickPos = salt::Vector3f(0, 0, 0.111f);
-    // Field x of the ball, m, where the step being simulated began (written at each update's
-    // end): tells a ball that got wholly over a goal line in the step just simulated.
-    float mBallXAtStepStart = 0.0f;
+    // Where the ball began the step being simulated, field frame, m (written at each update's
+    // end): tells a ball that got wholly over a goal line in the step just simulated, and where.
+    salt::Vector3f mBallAtStepStart = salt::Vector3f(0, 0, 0);
     // Radius opponents must leave around the ball at a set piece; centre circle radius, m.
     float mFreeKickDist = 9.15f;
     // Least distance by which a cleared agent is moved, m; never negative.
@@ -110,8 +112,17 @@ private:
     bool BallPlayedSinceModeChange() const;
     /** True when a restart has waited longer than the drop-ball time (0: never drop). */
     bool DropBallDue(const GameStateAspect& gameState) const;
-    /** True when the ball, over a goal line between the posts, may still become a goal: it is
-        not yet wholly over the line, or got there within the step just simulated. */
+    /** Where the ball got wholly over a goal line: into the goal (between the posts and under
+        the crossbar), or beside or over it. */
+    enum class GoalLineCrossing { kNone, kIntoGoal, kOutsideGoal };
+    /** How the ball got wholly over the goal line it is now wholly over (kNone while it is not);
+        written at the start of each update, from where the ball began and ended the step. */
+    GoalLineCrossing mGoalLineCrossing = GoalLineCrossing::kNone;
+    /** Judges where the ball got wholly over a goal line, if it did in the step just simulated. */
+    void UpdateGoalLineCrossing(const salt::Vector3f& ball);
+    /** True when the ball, over a goal line, may still become a goal: it is not yet wholly over
+        the line and between the posts, or it got wholly over into the goal within the step just
+        simulated. */
     bool BallMayBeAGoal(const salt::Vector3f& ball) const;
     /** The rule of the current play mode, with the half-time check before it. */
     void ApplyRule(GameStateAspect& gameState);

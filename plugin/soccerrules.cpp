@@ -69,7 +69,8 @@ void SoccerRuleAspect::HandlePlayOn() {
 
 bool SoccerRuleAspect::CheckGoalScored() {
     const TTeamIndex goal = mBallState.get()->GetGoalState();
-    if (goal == TI_NONE) return false;
+    // A ball that went over the crossbar or beside a post is out, wherever it lands.
+    if (goal == TI_NONE || mGoalLineCrossing == GoalLineCrossing::kOutsideGoal) return false;
     boost::shared_ptr<GameStateAspect> gameState = mGameState.get();
     if (goal == TI_LEFT) {
         gameState->ScoreTeam(TI_RIGHT);
@@ -81,13 +82,37 @@ bool SoccerRuleAspect::CheckGoalScored() {
     return true;
 }
 
+void SoccerRuleAspect::UpdateGoalLineCrossing(const salt::Vector3f& ball) {
+    const float whollyOver = mFieldLength / 2 + mBallRadius;
+    // Written so that a ball at not-a-number counts as not over.
+    if (!(std::fabs(ball.x()) >= whollyOver)) {
+        mGoalLineCrossing = GoalLineCrossing::kNone;
+        return;
+    }
+    const salt::Vector3f& start = mBallAtStepStart;
+    // Judged in the step that took it over.
+    if (std::fabs(start.x()) >= whollyOver) return;
+    // Where the ball's path met the plane at which it is wholly over: within one step the path
+    // is a straight line to well under a millimetre. Its centre must be within the goal's
+    // mouth, as on the line between the posts.
+    const float planeX = ball.x() > 0 ? whollyOver : -whollyOver;
+    const float share = (planeX - start.x()) / (ball.x() - start.x());
+    const float y = start.y() + share * (ball.y() - start.y());
+    const float z = start.z() + share * (ball.z() - start.z());
+    mGoalLineCrossing = std::fabs(y) < mGoalWidth / 2 && z < mGoalHeight
+                            ? GoalLineCrossing::kIntoGoal
+                            : GoalLineCrossing::kOutsideGoal;
+}
+
 bool SoccerRuleAspect::BallMayBeAGoal(const salt::Vector3f& ball) const {
-    if (!(std::fabs(ball.y()) < mGoalWidth / 2)) return false;
+    const float whollyOver = mFieldLength / 2 + mBallRadius;
+    // On the line, a ball between the posts is in play at any height: it may still come back.
+    if (std::fabs(ball.x()) < whollyOver) return std::fabs(ball.y()) < mGoalWidth / 2;
     // The goal volumes start where the ball is wholly over the line; the collision pass sees
     // the positions before each physics step, so a ball that got there in the step's last
     // physics step meets them only in the next step.
-    const float whollyOver = mFieldLength / 2 + mBallRadius;
-    return std::fabs(ball.x()) < whollyOver || std::fabs(mBallXAtStepStart) < whollyOver;
+    return mGoalLineCrossing == GoalLineCrossing::kIntoGoal &&
+           std::fabs(mBallAtStepStart.x()) < whollyOver;
 }
 
 void SoccerRuleAspect::CheckBallOut() {

@@ -41,6 +41,7 @@ void SoccerFixture::SetLeagueField() {
     SetSoccerVar("FieldLength", 30.0f);
     SetSoccerVar("FieldWidth", 20.0f);
     SetSoccerVar("GoalWidth", 2.1f);
+    SetSoccerVar("GoalHeight", 0.8f);
     SetSoccerVar("PenaltyLength", 1.8f);
     SetSoccerVar("PenaltyWidth", 3.9f);
 }

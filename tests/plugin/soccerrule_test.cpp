@@ -136,17 +136,34 @@ void PrintTo(const GoalCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RefereeGoalTest : public RefereeTest,
-                        public ::testing::WithParamInterface<std::tuple<GoalCase, TTeamIndex> > {};
+/** A table of cases at the right goal, each also played mirrored at the left goal. */
+template <class Case>
+class RefereeBothGoalsTest : public RefereeTest,
+                             public ::testing::WithParamInterface<std::tuple<Case, TTeamIndex> > {
+protected:
+    const Case& TheCase() const { return std::get<0>(this->GetParam()); }
+    TTeamIndex Goal() const { return std::get<1>(this->GetParam()); }
+    /** The sign of x at the goal. */
+    float Side() const { return Goal() == TI_RIGHT ? 1.0f : -1.0f; }
+    /** The attackers touch the ball last: a ball they put out would be a goal kick. */
+    int Attacker() const { return Goal() == TI_RIGHT ? 1 : 2; }
+
+public:
+    /** The case's name and the goal's side, for the test names. */
+    static std::string Name(const ::testing::TestParamInfo<std::tuple<Case, TTeamIndex> >& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == TI_LEFT ? "Left" : "Right");
+    }
+};
+
+using RefereeGoalTest = RefereeBothGoalsTest<GoalCase>;
 
 TEST_P(RefereeGoalTest, OnlyABallWhollyOverTheLineBetweenThePostsIsAGoal) {
-    const GoalCase& c = std::get<0>(GetParam());
-    const TTeamIndex goal = std::get<1>(GetParam());
-    const float side = goal == TI_RIGHT ? 1.0f : -1.0f;
-    // The attackers touch the ball last: a ball they put out would be a goal kick.
-    const int attacker = goal == TI_RIGHT ? 1 : 2;
+    const GoalCase& c = TheCase();
+    const TTeamIndex goal = Goal();
     StartPlayOn();
-    Kick(attacker, salt::Vector3f(side * c.x, c.y, 0.04f), salt::Vector3f(side * c.velX, 0, 0));
+    Kick(Attacker(), salt::Vector3f(Side() * c.x, c.y, 0.04f),
+         salt::Vector3f(Side() * c.velX, 0, 0));
     const bool left = StepUntilModeLeaves(PM_PLAY_ON, 200);
     if (!c.goal) {
         EXPECT_FALSE(left) << SoccerBase::PlayModeName(mGameState->GetPlayMode());
@@ -179,10 +196,82 @@ INSTANTIATE_TEST_SUITE_P(
                           GoalCase{"HardShot2", 12.12f, -0.5f, 16.8f, true},
                           GoalCase{"HardShot3", 12.18f, -0.5f, 16.8f, true}),
         ::testing::Values(TI_LEFT, TI_RIGHT)),
-    [](const ::testing::TestParamInfo<std::tuple<GoalCase, TTeamIndex> >& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == TI_LEFT ? "Left" : "Right");
-    });
+    RefereeGoalTest::Name);
+
+// A ball struck in the air just in front of the right goal (the left goal's case is its mirror
+// image), falling as it nears the line.
+struct LobCase {
+    const char* name;
+    float x, z, velX, velZ;
+    bool overTheBar;  // flies over the crossbar untouched
+    bool goal;
+};
+
+void PrintTo(const LobCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+using RefereeLobTest = RefereeBothGoalsTest<LobCase>;
+
+TEST_P(RefereeLobTest, OnlyABallUnderTheCrossbarIsAGoalWhereverItLands) {
+    const LobCase& c = TheCase();
+    const TTeamIndex goal = Goal();
+    StartPlayOn();
+    Kick(Attacker(), salt::Vector3f(Side() * c.x, 0.3f, c.z),
+         salt::Vector3f(Side() * c.velX, 0, c.velZ));
+    Step();
+    const float flightVelX = mBallBody->GetVelocity().x();
+    bool touchedInFlight = false;
+    for (int i = 0; i < 100 && mGameState->GetPlayMode() == PM_PLAY_ON; ++i) {
+        Step();
+        const salt::Vector3f ball = mBallBody->GetPosition();
+        if (ball.z() > 0.1f && std::fabs(mBallBody->GetVelocity().x() - flightVelX) > 0.02f) {
+            touchedInFlight = true;
+        }
+    }
+    // The case is what it claims: a lob over the bar meets nothing until it lands.
+    if (c.overTheBar) {
+        ASSERT_FALSE(touchedInFlight);
+    }
+    const TTeamIndex scorer = SoccerBase::OpponentTeam(goal);
+    if (c.goal) {
+        EXPECT_EQ(mGameState->GetPlayMode(), scorer == TI_LEFT ? PM_GOAL_LEFT : PM_GOAL_RIGHT);
+        EXPECT_EQ(mGameState->GetScore(scorer), 1);
+        return;
+    }
+    // Out over the goal line, last touched by the attackers: the defenders' goal kick.
+    EXPECT_EQ(mGameState->GetPlayMode(), goal == TI_RIGHT ? PM_GOAL_KICK_RIGHT : PM_GOAL_KICK_LEFT)
+        << SoccerBase::PlayModeName(mGameState->GetPlayMode());
+    EXPECT_EQ(mGameState->GetScore(TI_LEFT) + mGameState->GetScore(TI_RIGHT), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothGoals, RefereeLobTest,
+    ::testing::Combine(
+        // The lobs over the bar cross the line 6 to 11 cm above it and drop into the goal within
+        // a step or two: met by the goal volume before the ball could be called out.
+        ::testing::Values(LobCase{"OverTheBar", 14.5f, 1.2f, 3.5f, -1.0f, true, false},
+                          LobCase{"SteeplyOverTheBar", 14.6f, 1.3f, 4.0f, -3.0f, true, false},
+                          LobCase{"JustOverTheBar", 14.7f, 0.9f, 4.0f, 0.0f, true, false},
+                          // Lands on the bar's top and rolls off behind it.
+                          LobCase{"OffTheBarsTop", 14.6f, 1.1f, 3.0f, -1.0f, false, false},
+                          LobCase{"UnderTheBar", 14.5f, 0.5f, 3.0f, 0.0f, true, true},
+                          LobCase{"DroppingUnderTheBar", 14.3f, 1.0f, 3.0f, -0.5f, true, true}),
+        ::testing::Values(TI_LEFT, TI_RIGHT)),
+    RefereeLobTest::Name);
+
+TEST_F(RefereeTest, ABallThatNobodyTouchedOverTheBarStaysNoGoalWhereItLands) {
+    // Without a last toucher a ball off the field changes nothing, so the referee still watches
+    // it when it drops into the goal behind the line.
+    mGameState->SetPlayMode(PM_PLAY_ON);
+    mReferee->MoveBall(salt::Vector3f(14.5f, 0.3f, 1.2f));
+    mBallBody->SetVelocity(salt::Vector3f(3.5f, 0, -1.0f));
+    Step(50);
+    EXPECT_GT(mBallBody->GetPosition().x(), 15.1f);
+    EXPECT_LT(mBallBody->GetPosition().z(), 0.1f);
+    EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
+    EXPECT_EQ(mGameState->GetScore(TI_LEFT), 0);
+}
 
 TEST_F(RefereeTest, ABallStoppedWhollyOverTheLineInTheStepsLastPhysicsStepIsAGoalNotOut) {
     // A keeper may stop the ball in the physics step that takes it wholly over the line: the
@@ -227,7 +316,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GoalLineCase{2, 13, 5, 3, PM_CORNER_KICK_LEFT, 14.95f, 9.95f},
                       GoalLineCase{1, 13, 5, 3, PM_GOAL_KICK_RIGHT, 14, 0},
                       GoalLineCase{1, -13, -5, -3, PM_CORNER_KICK_RIGHT, -14.95f, -9.95f},
-                      GoalLineCase{2, -13, -5, -3, PM_GOAL_KICK_LEFT, -14, 0}));
+                      GoalLineCase{2, -13, -5, -3, PM_GOAL_KICK_LEFT, -14, 0},
+                      // At rest on the line beside the posts: out at once.
+                      GoalLineCase{2, 15, 3, 0, PM_CORNER_KICK_LEFT, 14.95f, 9.95f},
+                      GoalLineCase{1, -15, -3, 0, PM_CORNER_KICK_RIGHT, -14.95f, -9.95f},
+                      // At rest between the posts behind the goal: no goal volume meets it.
+                      GoalLineCase{1, 16, 0.3f, 0, PM_GOAL_KICK_RIGHT, 14, 0},
+                      GoalLineCase{2, -16, 0.3f, 0, PM_GOAL_KICK_LEFT, -14, 0}));
 
 TEST_F(RefereeTest, PlayedGoalKickGoesOnOnceTheBallLeavesThePenaltyArea) {
     StartPlayOn();

@@ -42,9 +42,9 @@ TEST_F(RefereeFrameTest, WithoutVariablesEveryReadIsLoggedInOrderAndStartValuesS
                            "FieldWidth",        "GoalWidth",         "FreeKickDistance",
                            "FreeKickMoveDist",  "GoalKickDist",      "AutomaticKickOff",
                            "WaitBeforeKickOff", "SingleHalfTime",    "UseOffside",
-                           "PenaltyLength",     "PenaltyWidth"};
+                           "PenaltyLength",     "PenaltyWidth",      "GoalHeight"};
     const std::vector<std::string> lines = mErrors->Lines();
-    ASSERT_EQ(lines.size(), 17u);
+    ASSERT_EQ(lines.size(), 18u);
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i], std::string("ERROR: (SoccerBase: SoccerRuleAspect) soccer variable '") +
                                 names[i] + "' not found");
