@@ -12,8 +12,10 @@
 #include "oxygen/baseparser.h"
 #include "oxygen/gamecontrolserver.h"
 #include "oxygen/simulationserver.h"
+#include "salt/decimal.h"
 #include "train/trainserver.h"
 #include "zeitgeist/logserver.h"
+#include "zeitgeist/parameterlist.h"
 #include "zeitgeist/scriptserver.h"
 
 namespace {
@@ -34,6 +36,28 @@ const float kDebugStartTurnRad = static_cast<float>(-M_PI / 2);
 // cycle already leaves the agent fifty cycles behind; anything longer (up to infinity) is a
 // mistake that would only stall the agent.
 const float kMaxThinkingTimeMs = 1000.0f;
+const char kThinkingTimeVariable[] = "Agent.ThinkingTime";
+
+// Whether a script value may be a number: a text must begin with one (it reads by its leading
+// number like every script variable, and one without would read as 0).
+bool HoldsNumber(const zeitgeist::Value& value) {
+    const std::string* text = value.As<std::string>();
+    if (text == nullptr) return true;
+    double ignored = 0.0;
+    bool found = false;
+    zeitgeist::ParseLeadingNumber(*text, ignored, &found);
+    return found;
+}
+
+// A script value (int, float, bool or text, as setVar stores them) as the script gave it: a
+// number at full precision, a text in quotes.
+std::string ScriptText(const zeitgeist::Value& value) {
+    if (const std::string* text = value.As<std::string>()) return "'" + *text + "'";
+    if (const float* f = value.As<float>()) return salt::ShortestText(*f);
+    if (const int* i = value.As<int>()) return std::to_string(*i);
+    if (const bool* b = value.As<bool>()) return *b ? "true" : "false";
+    return "(not a script value)";
+}
 
 }  // namespace
 
@@ -74,18 +98,19 @@ void TrainControl::OnLink() {
 
 void TrainControl::ReadThinkingTime() {
     auto script = GetScript();
-    float thinkingTime = mThinkingTime;
-    if (!script || !script->GetVariable("Agent.ThinkingTime", thinkingTime)) {
+    const zeitgeist::Value* given = script ? script->FindVariable(kThinkingTimeVariable) : nullptr;
+    if (given == nullptr) return;
+    float thinkingTime = 0.0f;
+    // Written so that not-a-number fails too.
+    if (HoldsNumber(*given) && script->GetVariable(kThinkingTimeVariable, thinkingTime) &&
+        thinkingTime >= 0.0f && thinkingTime <= kMaxThinkingTimeMs) {
+        mThinkingTime = thinkingTime;
         return;
     }
-    // Written so that not-a-number fails too.
-    if (thinkingTime >= 0.0f && thinkingTime <= kMaxThinkingTimeMs) {
-        mThinkingTime = thinkingTime;
-    } else {
-        GetLog()->Error() << "(TrainControl) ERROR: Agent.ThinkingTime " << thinkingTime
-                          << " is not between 0 and " << kMaxThinkingTimeMs << " ms; keeping "
-                          << mThinkingTime << "\n";
-    }
+    GetLog()->Error() << "(TrainControl) ERROR: " << kThinkingTimeVariable << ' '
+                      << ScriptText(*given) << " is not between 0 and "
+                      << salt::ShortestText(kMaxThinkingTimeMs) << " ms; keeping "
+                      << salt::ShortestText(mThinkingTime) << "\n";
 }
 
 void TrainControl::OnUnlink() {

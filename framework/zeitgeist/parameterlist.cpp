@@ -59,7 +59,8 @@ void Value::CopyScalar(const Value& other) noexcept {
     }
 }
 
-bool ParseLeadingNumber(const std::string& text, double& value) {
+bool ParseLeadingNumber(const std::string& text, double& value, bool* found) {
+    if (found != nullptr) *found = true;
     const char* begin = text.data();
     const char* last = begin + text.size();
     // from_chars reads the same longest decimal number as strtod; strtod still takes what it
@@ -84,6 +85,7 @@ bool ParseLeadingNumber(const std::string& text, double& value) {
     char* end = nullptr;
     const double d = std::strtod(text.c_str(), &end);
     if (end == text.c_str()) {
+        if (found != nullptr) *found = false;
         value = 0.0;
         return true;
     }

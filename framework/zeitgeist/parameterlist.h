@@ -227,8 +227,8 @@ Value& ParameterList::operator[](size_t i) {
 }
 
 /** Reads the longest leading number of a text; false when it is not finite. A text without a
-    number reads as 0. */
-bool ParseLeadingNumber(const std::string& text, double& value);
+    number reads as 0 and, when found is given, sets it false (true for a text with one). */
+bool ParseLeadingNumber(const std::string& text, double& value, bool* found = nullptr);
 
 }  // namespace zeitgeist
 

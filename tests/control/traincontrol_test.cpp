@@ -7,6 +7,7 @@
 #include <ctime>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "agent/worldmodel.h"
 #include "app/agentsetup.h"
@@ -240,9 +241,12 @@ TEST_F(TrainControlTest, ScriptFunctionsGiveTheNodeTimeAndPlayerId) {
 
 struct ThinkingTimeCase {
     const char* name;
-    float value;
+    // The value as the start-up script writes it (Ruby).
+    const char* value;
     // The think time the node goes on with, ms.
     float taken;
+    // The one error line of a refused value, empty when the value is taken.
+    std::string line;
 };
 
 void PrintTo(const ThinkingTimeCase& c, std::ostream* os) {
@@ -252,27 +256,58 @@ void PrintTo(const ThinkingTimeCase& c, std::ostream* os) {
 class TrainControlThinkingTimeTest : public TrainControlTest,
                                      public testing::WithParamInterface<ThinkingTimeCase> {};
 
+// The think time before the one under test, ms: a refused value keeps it.
+const float kOldThinkingTime = 5.0f;
+
 // A think time the wait cannot use would keep the agent from ever sending again.
 TEST_P(TrainControlThinkingTimeTest, IsTakenOnlyWhenTheWaitCanUseIt) {
     const ThinkingTimeCase& c = GetParam();
-    const bool refused = !(c.value == c.taken);
-    if (refused) ExpectErrorLine("(TrainControl) ERROR: Agent.ThinkingTime ");
-    mCore->GetScriptServer()->SetVariable("Agent.ThinkingTime", c.value);
+    if (!c.line.empty()) ExpectErrorLine(c.line);
+    auto script = mCore->GetScriptServer();
+    ASSERT_TRUE(script->Eval("setVar('Agent.ThinkingTime', 5)"));
+    Link();
+    ASSERT_EQ(mControl->GetThinkingTime(), kOldThinkingTime);
+    mControl->Unlink();
+    ASSERT_TRUE(script->Eval(std::string("setVar('Agent.ThinkingTime', ") + c.value + ")"));
     Link();
     EXPECT_EQ(mControl->GetThinkingTime(), c.taken);
     mCore->GetLogServer()->Flush();
-    EXPECT_EQ(mErrors->Contains("is not between 0 and 1000 ms; keeping 0"), refused);
+    std::vector<std::string> lines;
+    for (const std::string& line : mErrors->Lines()) {
+        if (line.find("Agent.ThinkingTime") != std::string::npos) lines.push_back(line);
+    }
+    EXPECT_EQ(lines,
+              c.line.empty() ? std::vector<std::string>() : std::vector<std::string>{c.line});
+}
+
+ThinkingTimeCase Taken(const char* name, const char* value, float ms) {
+    return ThinkingTimeCase{name, value, ms, ""};
+}
+
+ThinkingTimeCase Refused(const char* name, const char* value, const char* shown) {
+    return ThinkingTimeCase{name, value, kOldThinkingTime,
+                            std::string("(TrainControl) ERROR: Agent.ThinkingTime ") + shown +
+                                " is not between 0 and 1000 ms; keeping 5"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, TrainControlThinkingTimeTest,
-    testing::Values(ThinkingTimeCase{"Zero", 0.0f, 0.0f}, ThinkingTimeCase{"Cycle", 20.0f, 20.0f},
-                    ThinkingTimeCase{"Longest", 1000.0f, 1000.0f},
-                    ThinkingTimeCase{"BeyondASecond", 1000.5f, 0.0f},
-                    ThinkingTimeCase{"NearTheFloatRange", 3e38f, 0.0f},
-                    ThinkingTimeCase{"Infinite", std::numeric_limits<float>::infinity(), 0.0f},
-                    ThinkingTimeCase{"NotANumber", NAN, 0.0f},
-                    ThinkingTimeCase{"Negative", -1.0f, 0.0f}),
+    testing::Values(Taken("Zero", "0.0", 0.0f), Taken("Cycle", "20.0", 20.0f),
+                    Taken("Longest", "1000.0", 1000.0f), Taken("Integer", "20", 20.0f),
+                    Taken("NumberText", "'20'", 20.0f), Taken("ZeroText", "'0'", 0.0f),
+                    // A text reads by its leading number, as every script variable does.
+                    Taken("TextWithALeadingNumber", "'12.5 ms'", 12.5f),
+                    Refused("BeyondASecond", "1000.5", "1000.5"),
+                    Refused("JustBeyondASecond", "1000.0001", "1000.0001"),
+                    Refused("IntegerBeyondASecond", "1001", "1001"),
+                    Refused("NearTheFloatRange", "3e38", "3e+38"),
+                    Refused("Infinite", "Float::INFINITY", "inf"),
+                    Refused("NotANumber", "Float::NAN", "nan"), Refused("Negative", "-1.0", "-1"),
+                    Refused("NotANumberText", "'nan'", "'nan'"),
+                    Refused("TextBeyondTheDoubleRange", "'1e400'", "'1e400'"),
+                    Refused("TextBeyondASecond", "'1000.5'", "'1000.5'"),
+                    Refused("Word", "'abc'", "'abc'"), Refused("EmptyText", "''", "''"),
+                    Refused("True", "true", "true"), Refused("False", "false", "false")),
     [](const testing::TestParamInfo<ThinkingTimeCase>& info) { return info.param.name; });
 
 TEST_F(TrainControlTest, CtrlCEndsTheThinkingTimeWait) {
