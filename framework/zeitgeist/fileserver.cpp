@@ -62,12 +62,20 @@ FileServer::ReadResult FileServer::ReadFile(const std::string& name, std::string
                                             std::size_t maxBytes) const {
     std::string path;
     if (!Locate(name, path)) return ReadResult::kNotRead;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    // Not opened at the end: a file that cannot seek there would not open at all.
+    std::ifstream in(path, std::ios::binary);
     if (!in) return ReadResult::kNotRead;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return ReadResult::kNotRead;
-    if (static_cast<unsigned long long>(size) > maxBytes) return ReadResult::kTooBig;
-    in.seekg(0);
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) {
+        // Its size is not known ahead (a file under /proc); the failed seek left it at its start,
+        // and it is all read below.
+        in.clear();
+        size = 0;
+    } else {
+        if (static_cast<unsigned long long>(size) > maxBytes) return ReadResult::kTooBig;
+        in.seekg(0);
+    }
     std::string text(static_cast<std::size_t>(size), '\0');
     in.read(text.data(), size);
     text.resize(static_cast<std::size_t>(in.gcount()));

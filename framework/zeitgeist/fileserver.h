@@ -33,7 +33,8 @@ public:
 
     enum class ReadResult { kRead, kNotRead, kTooBig };
     /** The whole content of the file of that name when it holds at most maxBytes bytes; the size
-        is checked before anything is read, so a huge file costs neither time nor memory. */
+        is checked before anything is read, so a huge file costs neither time nor memory. A file
+        whose size is not known ahead (under /proc) is read up to the limit. */
     ReadResult ReadFile(const std::string& name, std::string& content, std::size_t maxBytes) const;
 
 private:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/logcapture.h"
@@ -90,6 +92,22 @@ TEST(FileServerTest, AReadWithALimitRefusesALargerFileAndLeavesTheContent) {
     EXPECT_EQ(content, "untouched");
     EXPECT_EQ(files.ReadFile("ten.txt", content, 10), FileServer::ReadResult::kRead);
     EXPECT_EQ(content, "0123456789");
+}
+
+// Files under /proc have no size until they are read: seeking to their end fails or gives 0.
+TEST(FileServerTest, AFileWithoutAKnownSizeIsReadUpToTheLimit) {
+    std::ifstream direct("/proc/version", std::ios::binary);
+    const std::string version((std::istreambuf_iterator<char>(direct)),
+                              std::istreambuf_iterator<char>());
+    ASSERT_FALSE(version.empty());
+    FileServer files;
+    std::string content = "untouched";
+    EXPECT_EQ(files.ReadFile("/proc/version", content, version.size() - 1),
+              FileServer::ReadResult::kTooBig);
+    EXPECT_EQ(content, "untouched");
+    EXPECT_EQ(files.ReadFile("/proc/version", content, version.size()),
+              FileServer::ReadResult::kRead);
+    EXPECT_EQ(content, version);
 }
 
 }  // namespace
