@@ -189,10 +189,26 @@ TEST_F(VisionPerceptorTest, RandomNoiseOnDistanceAndAnglesIsThreeIndependentErro
     }
 }
 
-// The robot's own setting (nao.rsg): axes of the head, calibration and random noise on, with the
+// Looks of the robot's eye at a flag and the ball. Without noise: the flag at 3.1623 m, -101.57 deg
+// (the head looks along 120 deg), 0 deg; the ball at 2.2716 m, -3.43 deg, -10.14 deg.
+struct RobotsLook {
+    const char* name;
+    bool randomNoise;
+    // Distance, horizontal and vertical angle of the flag, then of the ball, for each look.
+    std::vector<std::vector<float>> looks;
+};
+
+void PrintTo(const RobotsLook& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VisionRobotsSettingTest : public VisionPerceptorTest,
+                                public ::testing::WithParamInterface<RobotsLook> {};
+
+// The robot's own setting (nao.rsg): axes of the head, calibration and noise on, with the
 // sigmas of distance, vertical and horizontal angle and the calibration range all different, so
 // that any two of them mixed up changes what is seen.
-TEST_F(VisionPerceptorTest, TheRobotsSettingSeesWithItsOwnNoiseOnEachValue) {
+TEST_P(VisionRobotsSettingTest, SeesWithItsOwnNoiseOnEachValue) {
     salt::Matrix pose = salt::Matrix::RotZ(static_cast<float>(M_PI / 6));
     pose.SetPos(Vector3f(0, 0, 0.5f));
     head->SetLocalTransform(pose);
@@ -204,18 +220,31 @@ TEST_F(VisionPerceptorTest, TheRobotsSettingSeesWithItsOwnNoiseOnEachValue) {
     zeitgeist::GCValue out;
     ASSERT_TRUE(eye->GetClass()->Invoke(eye.get(), "setNoiseParams", in, out));
     eye->SetStaticSenseAxis(false);
+    eye->SetUseRandomNoise(GetParam().randomNoise);
 
-    // Without noise: the flag at 3.1623 m, -101.57 deg (the head looks along 120 deg), 0 deg;
-    // the ball at 2.2716 m, -3.43 deg, -10.14 deg. The noise goes on from one look to the next.
-    const std::vector<std::vector<float>> expected = {
-        {3.16040492f, -101.479782f, 0.0337531567f, 2.26953745f, -3.29142213f, -9.97835541f},
-        {3.16088247f, -101.73735f, 0.081552133f, 2.26792026f, -3.48518324f, -10.1247683f}};
-    for (const std::vector<float>& look : expected) {
+    for (const std::vector<float>& look : GetParam().looks) {
         const std::vector<float> seen = Polars(*eye);
         ASSERT_EQ(seen.size(), look.size());
         for (size_t i = 0; i < look.size(); ++i) EXPECT_NEAR(seen[i], look[i], 1e-4) << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Noise, VisionRobotsSettingTest,
+    ::testing::Values(
+        // Random noise goes on from one look to the next.
+        RobotsLook{
+            "Random",
+            true,
+            {{3.16040492f, -101.479782f, 0.0337531567f, 2.26953745f, -3.29142213f, -9.97835541f},
+             {3.16088247f, -101.73735f, 0.081552133f, 2.26792026f, -3.48518324f, -10.1247683f}}},
+        // Fixed noise: each object gets the same first draw of each spread (the distance's in
+        // metres), so the horizontal and vertical angles show their own spreads and streams.
+        RobotsLook{
+            "Fixed",
+            false,
+            {{3.1030519f, -101.479782f, 0.0337531567f, 2.21233749f, -3.35202169f, -10.1299086f}}}),
+    [](const ::testing::TestParamInfo<RobotsLook>& info) { return std::string(info.param.name); });
 
 TEST_F(VisionPerceptorTest, SameSeedGivesTheSameCalibration) {
     auto first = MakeEye(true);
