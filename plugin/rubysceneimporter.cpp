@@ -444,25 +444,37 @@ bool RubySceneImporter::ReadDeltaStatements(const sexp::Element* element,
     const NestingGuard guard(mNesting);
     if (!CheckNesting(guard, element)) return false;
 
-    // The n-th "node" entry stands for the n-th child; counted, since calls may change the list.
+    // The n-th "node" entry stands for the n-th child. The walk goes along the children; once a
+    // call has changed the shape of a tree, the child list may have changed, and the walk finds
+    // the n-th child again by counting.
     std::size_t cursor = 0;
+    zeitgeist::TLeafList::const_iterator next = node->begin();
+    std::uint64_t shape = zeitgeist::Leaf::GetStructureGeneration();
+    // Atoms after an atom "node" are skipped up to the next list.
+    bool skipping = false;
     for (; element != nullptr; element = element->Next()) {
         if (element->IsAtom()) {
+            if (skipping) continue;
             if (Translate(TextOf(element)) != "node") return ReadMethodStatement(element, node);
-            while (element->Next() != nullptr && element->Next()->IsAtom())
-                element = element->Next();
+            skipping = true;
             continue;
         }
+        skipping = false;
         const sexp::Element* first = element->First();
         if (first == nullptr) continue;
         boost::shared_ptr<oxygen::BaseNode> target = node;
         if (first->IsAtom() && Translate(TextOf(first)) == "node") {
             if (StopForInterrupt(mCurrentFile)) return false;
+            if (shape != zeitgeist::Leaf::GetStructureGeneration()) {
+                shape = zeitgeist::Leaf::GetStructureGeneration();
+                next = node->begin();
+                std::advance(next, static_cast<std::ptrdiff_t>(
+                                       std::min(cursor, node->GetNumberOfChildren())));
+            }
             target.reset();
-            if (cursor < node->GetNumberOfChildren()) {
-                auto child = node->begin();
-                std::advance(child, static_cast<std::ptrdiff_t>(cursor));
-                target = boost::dynamic_pointer_cast<oxygen::BaseNode>(*child);
+            if (next != node->end()) {
+                target = boost::dynamic_pointer_cast<oxygen::BaseNode>(*next);
+                ++next;
             }
             ++cursor;
         }
@@ -535,10 +547,13 @@ bool RubySceneImporter::SubstituteParameter(std::string& text) {
     return true;
 }
 
-bool RubySceneImporter::IsPositionHeld(const ParamEnv& env, int position) {
-    for (const auto& entry : env.mNameIndex)
-        if (entry.second == position) return true;
-    return false;
+void RubySceneImporter::ParamEnv::Declare(const std::string& name, int position) {
+    mNameIndex.emplace(name, position);
+    const auto place = static_cast<std::size_t>(position);
+    if (place >= mHeld.size()) mHeld.resize(place + 1);
+    mHeld[place] = true;
+    mEnd = std::max(mEnd, position + 1);
+    while (static_cast<std::size_t>(mFirstFree) < mHeld.size() && mHeld[mFirstFree]) ++mFirstFree;
 }
 
 bool RubySceneImporter::ReadTemplateStatement(const sexp::Element* element) {
@@ -557,9 +572,7 @@ bool RubySceneImporter::ReadTemplateStatement(const sexp::Element* element) {
             return false;
         }
         // Template names name the caller's values in order: the first position no name holds.
-        int position = 0;
-        while (IsPositionHeld(env, position)) ++position;
-        env.mNameIndex[name] = position;
+        env.Declare(name, env.mFirstFree);
     }
     return true;
 }
@@ -586,11 +599,8 @@ bool RubySceneImporter::ReadDefineStatement(const sexp::Element* element) {
     } else {
         // A new name goes past every value and every declared position, so that it shares its
         // place with no caller's value and no template name.
-        position = values.GetSize();
-        for (const auto& entry : env.mNameIndex)
-            if (static_cast<std::size_t>(entry.second) >= position)
-                position = static_cast<std::size_t>(entry.second) + 1;
-        env.mNameIndex[name] = static_cast<int>(position);
+        position = std::max(values.GetSize(), static_cast<std::size_t>(env.mEnd));
+        env.Declare(name, static_cast<int>(position));
     }
     // Places of names without a value (the caller gave fewer) stay empty.
     while (values.GetSize() <= position) values.AddValue(zeitgeist::Value());

@@ -81,8 +81,18 @@ protected:
 
     /** The parameters and queued calls of one import in progress. */
     struct ParamEnv {
-        /** parameter name (without "$") to its position in mValues */
+        /** Enters a name not yet declared at a free position. */
+        void Declare(const std::string& name, int position);
+
+        /** parameter name (without "$") to its position in mValues; written by Declare only */
         std::map<std::string, int> mNameIndex;
+        /** the positions mNameIndex holds, by position; kept by Declare */
+        std::vector<bool> mHeld;
+        /** the lowest position no name holds, where the next template name goes; kept by
+            Declare */
+        int mFirstFree = 0;
+        /** one past the highest position a name holds (0 for none); kept by Declare */
+        int mEnd = 0;
         /** the caller's list itself: the caller sees what the scene defines */
         boost::shared_ptr<zeitgeist::ParameterList> mValues;
         std::list<NodeMethodCall> mQueuedCalls;
@@ -142,8 +152,6 @@ private:
     bool MakeValue(const sexp::Element* element, std::string& value);
     /** A header's version number: a sign and leading digits; false when negative or too big. */
     static bool ReadVersion(std::string_view text, int& version);
-    /** Whether a parameter name of the environment has that position. */
-    static bool IsPositionHeld(const ParamEnv& env, int position);
     /** An atom of at least two characters that begins with "$". */
     static bool IsParameterName(const sexp::Element* element);
     /** Logs and fails when the nesting bound is passed. */

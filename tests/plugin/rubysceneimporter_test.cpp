@@ -68,6 +68,12 @@ zeitgeist::GCValue RaiseSigInt(zeitgeist::Object*, const ParameterList&) {
     raise(SIGINT);
     return true;
 }
+zeitgeist::GCValue DropFirstChild(zeitgeist::Object* obj, const ParameterList&) {
+    auto* node = dynamic_cast<zeitgeist::Node*>(obj);
+    if (node == nullptr || node->GetNumberOfChildren() == 0) return false;
+    const boost::shared_ptr<zeitgeist::Leaf> first = *node->begin();
+    return node->RemoveChildReference(first);
+}
 
 // A scene node whose functions the Transform family lacks (but "setLocalTransform"): their calls
 // wait for the end of the import.
@@ -125,6 +131,7 @@ protected:
         transform->AddFunction("throwNow", &ThrowNow);
         transform->AddFunction("interrupt", &Interrupt);
         transform->AddFunction("raiseSigInt", &RaiseSigInt);
+        transform->AddFunction("dropFirstChild", &DropFirstChild);
         mCore->GetFileServer()->SetResourcePrefix(mDir.Path());
         mScene = boost::dynamic_pointer_cast<oxygen::SceneServer>(
             mCore->CreateNode("oxygen/SceneServer", "/sys/server/scene"));
@@ -767,6 +774,64 @@ TEST_F(RubySceneImporterTest, TheCallerSeesWhatTheSceneDefines) {
     EXPECT_EQ(a + b, "4x");
 }
 
+TEST_F(RubySceneImporterTest, InterleavedTemplatesAndDefinesKeepTheirPlaces) {
+    // Each define goes past every value and name, each template name into the first place left:
+    // the template names take the caller's values in order while there are any, and every later
+    // one lands between defined values, where no value is.
+    const int pairs = 300;
+    const int supplied = 40;
+    boost::shared_ptr<ParameterList> params(new ParameterList());
+    for (int i = 0; i < supplied; ++i) params->AddValue(std::string("v") + std::to_string(i));
+    std::string scene = "(RSG 0 1)\n(";
+    std::string uses;
+    std::string expected = "t mark";
+    for (int i = 0; i < pairs; ++i) {
+        const std::string n = std::to_string(i);
+        scene += "(define $d" + n + " x" + n + ") (template $t" + n + ")\n";
+        uses += " $d" + n;
+        expected += " x" + n;
+    }
+    for (int i = 0; i < supplied; ++i) {
+        uses += " $t" + std::to_string(i);
+        expected += " v" + std::to_string(i);
+    }
+    scene += "(node Transform (setName t) (mark" + uses + "))\n";
+    scene += "(node Transform (setName u) (mark $t" + std::to_string(supplied) + ")))";
+    ExpectLogged(kIn + "parameter value 't" + std::to_string(supplied) + "' not supplied");
+
+    EXPECT_FALSE(Parse(scene, params));
+    EXPECT_EQ(Tree(), "Transform:t Transform:u");
+    EXPECT_EQ(gCalls, std::vector<std::string>{expected});
+    // The caller's values, then the defined ones, with an empty place for each template name
+    // past them.
+    ASSERT_EQ(params->GetSize(),
+              static_cast<std::size_t>(supplied + pairs + (pairs - supplied - 1)));
+    std::string last;
+    EXPECT_TRUE(params->GetValue(params->end() - 1, last));
+    EXPECT_EQ(last, "x" + std::to_string(pairs - 1));
+    EXPECT_TRUE((*params)[static_cast<std::size_t>(2 * supplied + 1)].IsEmpty());
+}
+
+TEST_F(RubySceneImporterTest, EachImportPlacesItsNamesFromItsOwnStart) {
+    // The inner file's names take no place from the outer file's, nor the other way round.
+    mDir.Write("outer.rsg",
+               "(RSG 0 1)\n"
+               "((template $a)\n"
+               " (node Transform (setName t) (importScene inner.rsg 5 6))\n"
+               " (template $b) (define $d 9)\n"
+               " (node Transform (setName o) (mark $a $b $d)))\n");
+    mDir.Write("inner.rsg",
+               "(RSG 0 1)\n"
+               "((template $x $y $z) (define $w 3)\n"
+               " (node Transform (setName i) (mark $x $y $w)))\n");
+    boost::shared_ptr<ParameterList> params = Values({1, 2});
+
+    EXPECT_TRUE(mRoot->ImportScene("outer.rsg", params));
+    EXPECT_EQ(Tree(), "Transform:t(Transform:i) Transform:o");
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"i mark 5 6 3", "o mark 1 2 9"}));
+    EXPECT_EQ(params->GetSize(), 3u);
+}
+
 // --- delta scenes
 
 class DeltaSceneTest : public RubySceneImporterTest {
@@ -792,6 +857,28 @@ TEST_F(DeltaSceneTest, AnEntryWithoutChildFailsAfterTheEarlierEntriesCalls) {
     EXPECT_FALSE(Parse("(RDS 0 1) ((node (note 1)) (node (note 2)) (node (note 3)) (note 4))"));
     EXPECT_EQ(gCalls, (std::vector<std::string>{"a note 1", "b note 2"}));
     EXPECT_EQ(Tree(), "Recorder:a(Recorder:a1) Recorder:b");
+}
+
+TEST_F(RubySceneImporterTest, DeltaEntriesCountTheChildrenAsTheyAreWhenTheyAreRead) {
+    // A call between entries takes away the first child or adds one at the end: the next entry
+    // still stands for the child at its count in the list as it is then.
+    mDir.Write("more.rsg", "(RSG 0 1) ((node Transform (setName e)))");
+    ASSERT_TRUE(
+        Parse("(RSG 0 1) ((node Transform (setName t) (node Transform (setName a)) (node Transform "
+              "(setName b)) (node Transform (setName c)) (node Transform (setName d))))"));
+
+    EXPECT_TRUE(
+        Parse("(RDS 0 1) ((node (node (mark 1)) (dropFirstChild) (node (mark 2)) (node (mark 3)) "
+              "(importScene more.rsg) (node (mark 4))))"));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a mark 1", "c mark 2", "d mark 3", "e mark 4"}));
+    EXPECT_EQ(Tree(), "Transform:t(Transform:b Transform:c Transform:d Transform:e)");
+
+    // Past the last child an entry has no node, also after calls changed the list.
+    gCalls.clear();
+    EXPECT_FALSE(Parse(
+        "(RDS 0 1) ((node (node (mark 1)) (dropFirstChild) (node (mark 2)) (node (mark 3)) (node "
+        "(mark 4))))"));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"b mark 1", "d mark 2", "e mark 3"}));
 }
 
 TEST_F(DeltaSceneTest, StatementKeywordsOfFullScenesAreMethodsHere) {
