@@ -256,7 +256,7 @@ bool RubySceneImporter::StopForInterrupt(const std::string& fileName) {
     boost::shared_ptr<zeitgeist::ScriptServer> script = GetScript();
     if (!oxygen::SimulationServer::Interrupted() && !(script && script->InterruptPending()))
         return false;
-    // Once: every import in progress stops at its next node or file.
+    // Once: every import in progress stops at its next element or file.
     if (!mInterruptLogged) {
         GetLog()->Error() << "(RubySceneImporter) ERROR: interrupted while importing '" << fileName
                           << "'\n";
@@ -271,6 +271,7 @@ bool RubySceneImporter::ReadSceneStatements(const sexp::Element* element,
     if (!CheckNesting(guard, element)) return false;
 
     for (; element != nullptr; element = element->Next()) {
+        if (StopForInterrupt(mCurrentFile)) return false;
         if (element->IsList()) {
             if (element->First() != nullptr && !ReadSceneStatements(element->First(), node, depth))
                 return false;
@@ -283,7 +284,6 @@ bool RubySceneImporter::ReadSceneStatements(const sexp::Element* element,
                             << element->Line() << "\n";
                 return false;
             }
-            if (StopForInterrupt(mCurrentFile)) return false;
             element = element->Next();
             boost::shared_ptr<oxygen::BaseNode> created = CreateSceneNode(element);
             if (!created) return false;
@@ -361,6 +361,7 @@ bool RubySceneImporter::ReadMethodStatement(const sexp::Element* method,
     call.mNode = node;
     call.mMethod = Translate(TextOf(method));
     for (const sexp::Element* e = method->Next(); e != nullptr; e = e->Next()) {
+        if (StopForInterrupt(mCurrentFile)) return false;
         std::string argument;
         if (!MakeValue(e, argument)) return false;
         call.mArguments.AddValue(std::move(argument));
@@ -453,6 +454,7 @@ bool RubySceneImporter::ReadDeltaStatements(const sexp::Element* element,
     // Atoms after an atom "node" are skipped up to the next list.
     bool skipping = false;
     for (; element != nullptr; element = element->Next()) {
+        if (StopForInterrupt(mCurrentFile)) return false;
         if (element->IsAtom()) {
             if (skipping) continue;
             if (Translate(TextOf(element)) != "node") return ReadMethodStatement(element, node);
@@ -464,7 +466,6 @@ bool RubySceneImporter::ReadDeltaStatements(const sexp::Element* element,
         if (first == nullptr) continue;
         boost::shared_ptr<oxygen::BaseNode> target = node;
         if (first->IsAtom() && Translate(TextOf(first)) == "node") {
-            if (StopForInterrupt(mCurrentFile)) return false;
             if (shape != zeitgeist::Leaf::GetStructureGeneration()) {
                 shape = zeitgeist::Leaf::GetStructureGeneration();
                 next = node->begin();
@@ -560,6 +561,7 @@ bool RubySceneImporter::ReadTemplateStatement(const sexp::Element* element) {
     if (element == nullptr) return false;
     ParamEnv& env = GetParamEnv();
     for (; element != nullptr; element = element->Next()) {
+        if (StopForInterrupt(mCurrentFile)) return false;
         if (element->IsList()) return true;
         if (element->Text().empty()) continue;
         if (!IsParameterName(element)) {
@@ -631,6 +633,7 @@ bool RubySceneImporter::EvaluateExpression(const sexp::Element* first, std::stri
     // Both join their arguments' values; eval separates them by a space, to read as code.
     std::string code;
     for (const sexp::Element* e = first->Next(); e != nullptr; e = e->Next()) {
+        if (StopForInterrupt(mCurrentFile)) return false;
         std::string piece;
         if (!MakeValue(e, piece)) return false;
         code += piece;
@@ -673,6 +676,7 @@ bool RubySceneImporter::ReadSwitchStatement(const sexp::Element* element,
     const sexp::Element* chosen = nullptr;
     std::string caseValue;
     for (const sexp::Element* c = element->Next(); c != nullptr; c = c->Next()) {
+        if (StopForInterrupt(mCurrentFile)) return false;
         if (c->IsAtom()) continue;
         if (c->First() == nullptr) break;
         if (!MakeValue(c->First(), caseValue)) return false;

@@ -1136,6 +1136,62 @@ TEST_F(InterruptTest, CtrlCInAnEvalOfTheSceneEndsTheScriptThatImportsIt) {
     EXPECT_EQ(gSigInts, 1);
 }
 
+// How often the body of a long scene repeats.
+constexpr int kLongCount = 1000;
+
+// A long statement or run of statements after the interrupt: head, then body kLongCount times
+// ("#" stands for the count), then tail.
+struct LongScene {
+    const char* name;
+    /** Transforms below the root, for a delta scene */
+    int children;
+    const char* head;
+    const char* body;
+    const char* tail;
+};
+
+std::ostream& operator<<(std::ostream& os, const LongScene& c) {
+    return os << c.name;
+}
+
+class LongSceneInterruptTest : public InterruptTest,
+                               public ::testing::WithParamInterface<LongScene> {};
+
+TEST_P(LongSceneInterruptTest, StopsRightAfterTheInterrupt) {
+    const LongScene& c = GetParam();
+    std::string children = "(RSG 0 1) (";
+    for (int i = 0; i < c.children; ++i) children += "(node Transform)";
+    ASSERT_TRUE(Parse(children + ")"));
+    const std::string before = Tree();
+    std::string scene = c.head;
+    for (int i = 0; i < kLongCount; ++i) {
+        std::string body = c.body;
+        for (std::size_t at; (at = body.find('#')) != std::string::npos;)
+            body.replace(at, 1, std::to_string(i));
+        scene += body;
+    }
+    scene += c.tail;
+    ExpectLogged("(RubySceneImporter) ERROR: interrupted while importing '<from string>'");
+    boost::shared_ptr<ParameterList> params(new ParameterList());
+
+    EXPECT_FALSE(Parse(scene, params));
+    EXPECT_EQ(ErrorLineCount(), 1u);
+    EXPECT_EQ(params->GetSize(), 0u);
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_EQ(Tree(), before + (c.children > 0 ? "" : "Transform:t"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, LongSceneInterruptTest,
+    ::testing::Values(LongScene{"TemplateNames", 0,
+                                "(RSG 0 1) ((node Transform (setName t) (interrupt) (template",
+                                " $p#", ")))"},
+                      LongScene{"Defines", 0, "(RSG 0 1) ((node Transform (setName t) (interrupt))",
+                                " (define $d# #)", ")"},
+                      LongScene{"DeltaEntries", kLongCount + 1, "(RDS 0 1) ((node (interrupt))",
+                                " (note #) (node (mark #))", ")"}),
+    [](const ::testing::TestParamInfo<LongScene>& info) { return std::string(info.param.name); });
+
 TEST_F(RubySceneImporterTest, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
     // Sparse: no disk space taken.
     const std::string path = mDir.Path() + "huge.rsg";
