@@ -82,10 +82,11 @@ VALUE NewString(Failure& failure, const std::string& text) {
         failure, [&text] { return rb_utf8_str_new(text.data(), static_cast<long>(text.size())); });
 }
 
-// Runs body (VALUE(Failure&)) with C++ exceptions turned into a failure. Only Ruby values leave
-// this call, so that no C++ object is alive when the caller raises.
+// Runs body (VALUE(Failure&)) in a CallScope, with C++ exceptions turned into a failure. Only Ruby
+// values leave this call, so that no C++ object is alive when the caller raises.
 template <class F>
 void RunScope(F& body, VALUE& result, int& state, VALUE& errorClass, VALUE& message) {
+    const CallScope call;
     Failure failure;
     try {
         result = body(failure);

@@ -1,5 +1,6 @@
 #include "zeitgeist/rubyinterpreter.h"
 
+#include <atomic>
 #include <climits>
 #include <csignal>
 
@@ -17,6 +18,37 @@ ScriptServer* gActive = nullptr;
 // Ruby installs handlers for these; the framework keeps the process's own dispositions (SIGINT
 // belongs to the application, SIGTERM must still end the process).
 const int kKeptSignals[] = {SIGINT, SIGHUP, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE};
+const size_t kKeptCount = sizeof(kKeptSignals) / sizeof(kKeptSignals[0]);
+
+// SIGINTs that arrived in a CallScope, counted by CountSigInt on their way to Ruby's handler.
+std::atomic<unsigned> gCountedSigInts{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
+// How many of the counted SIGINTs Ruby has acted on, as far as known (main thread).
+unsigned gSettledSigInts = 0;
+// Ruby's SIGINT disposition, which CountSigInt passes every signal on to (written by CallScope
+// while CountSigInt is not in place).
+struct sigaction gRubySigInt;
+
+void CountSigInt(int signal, siginfo_t* info, void* context) {
+    // Ruby's handler first: it marks the main thread as interrupted before the count grows.
+    if ((gRubySigInt.sa_flags & SA_SIGINFO) != 0) {
+        gRubySigInt.sa_sigaction(signal, info, context);
+    } else {
+        gRubySigInt.sa_handler(signal);
+    }
+    gCountedSigInts.fetch_add(1);
+}
+
+// Whether a counted SIGINT still waits in Ruby's queue of trapped signals. Ruby clears the main
+// thread's interrupt mark when it acts on its queue; a child's exit sets that mark as well, but
+// does not count.
+bool CountedSigIntQueued() {
+    const unsigned counted = gCountedSigInts.load();
+    if (counted == gSettledSigInts) return false;
+    if (rb_thread_interrupted(rb_thread_current()) != 0) return true;
+    gSettledSigInts = counted;
+    return false;
+}
 
 // Arrays nested deeper than this are refused: the conversion recurses once per level.
 const int kMaxListDepth = 64;
@@ -92,9 +124,8 @@ void EnsureStarted() {
     if (started) return;
     started = true;
 
-    struct sigaction saved[sizeof(kKeptSignals) / sizeof(kKeptSignals[0])];
-    for (size_t i = 0; i < sizeof(kKeptSignals) / sizeof(kKeptSignals[0]); ++i)
-        sigaction(kKeptSignals[i], nullptr, &saved[i]);
+    struct sigaction saved[kKeptCount];
+    for (size_t i = 0; i < kKeptCount; ++i) sigaction(kKeptSignals[i], nullptr, &saved[i]);
 
     ruby_init();
     // The option pass loads Ruby's built-in library and encodings; its empty program never runs.
@@ -107,8 +138,7 @@ void EnsureStarted() {
     ruby_options(4, argv);
     ruby_script(name);
 
-    for (size_t i = 0; i < sizeof(kKeptSignals) / sizeof(kKeptSignals[0]); ++i)
-        sigaction(kKeptSignals[i], &saved[i], nullptr);
+    for (size_t i = 0; i < kKeptCount; ++i) sigaction(kKeptSignals[i], &saved[i], nullptr);
 
     int state = 0;
     rb_protect(DoDefineBridge, Qnil, &state);
@@ -159,15 +189,37 @@ ActiveScope::ActiveScope(ScriptServer* server) : mPrevious(gActive) {
 
 ActiveScope::~ActiveScope() {
     gActive = mPrevious;
+    // With the outermost script over, a Ctrl-C counted for it is no longer pending for C++ code.
+    if (gActive == nullptr) gSettledSigInts = gCountedSigInts.load();
 }
 
 ScriptServer* Active() {
     return gActive;
 }
 
+CallScope::CallScope() {
+    sigaction(SIGINT, nullptr, &mFound);
+    // Ruby's handler is in place unless the script chose the system's default or to ignore; an
+    // outer scope's counting handler stays.
+    if (mFound.sa_handler == SIG_DFL || mFound.sa_handler == SIG_IGN ||
+        ((mFound.sa_flags & SA_SIGINFO) != 0 && mFound.sa_sigaction == CountSigInt))
+        return;
+    mOuterTarget = gRubySigInt;
+    gRubySigInt = mFound;
+    struct sigaction count = mFound;
+    count.sa_sigaction = CountSigInt;
+    count.sa_flags |= SA_SIGINFO;
+    mCounting = sigaction(SIGINT, &count, nullptr) == 0;
+}
+
+CallScope::~CallScope() {
+    if (!mCounting) return;
+    sigaction(SIGINT, &mFound, nullptr);
+    gRubySigInt = mOuterTarget;
+}
+
 bool InterruptPending() {
-    // Ruby's own INT handler is in place only while a script runs.
-    return gActive != nullptr && rb_thread_interrupted(rb_thread_current()) != 0;
+    return gActive != nullptr && CountedSigIntQueued();
 }
 
 const char* const kNotAValue = "is no Integer, Float, true, false, String or Array";

@@ -5,6 +5,7 @@
 // framework/zeitgeist includes this header or ruby.h.
 
 #include <ruby.h>
+#include <signal.h>
 
 #include <string>
 
@@ -45,8 +46,28 @@ private:
 /** The script server whose code is running, or null. */
 ScriptServer* Active();
 
-/** Whether a script is running and Ruby holds an interrupt for it that it has not acted on yet:
-    a Ctrl-C (or another trapped signal) that arrived while C++ code called by the script runs. */
+/** The scope of a call from a script into C++ code: a SIGINT that arrives in it is counted for
+    InterruptPending on its way to Ruby's handler, which raises Interrupt once the script runs on.
+    Scopes nest; Ruby's handler is back when the outermost one ends. */
+class CallScope {
+public:
+    CallScope();
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    // Whether this scope put the counting handler in place of mFound.
+    bool mCounting = false;
+    // The SIGINT disposition the scope found (Ruby's handler while a script runs), put back at
+    // its end.
+    struct sigaction mFound {};
+    // The handler the counting one passed SIGINT to before this scope, put back at its end.
+    struct sigaction mOuterTarget {};
+};
+
+/** Whether a script is running and Ruby holds a Ctrl-C for it that it has not acted on yet: a
+    SIGINT that arrived in a CallScope (a child's exit, which Ruby queues too, is none). */
 bool InterruptPending();
 
 /** To be called after an rb_protect that caught a raise. Ruby unwinds with __builtin_longjmp,

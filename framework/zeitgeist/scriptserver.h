@@ -36,8 +36,9 @@ public:
     bool EvalToText(const std::string& code, GCValue& result);
 
     /** Whether Ctrl-C arrived while C++ code called by a running script works: the script ends
-        with Interrupt once it runs on, so long work on its behalf may stop early. False when no
-        script runs (then the program's own SIGINT handler has the signal). */
+        with Interrupt once it runs on, so long work on its behalf may stop early. Other signals
+        (a child's exit) are none. False when no script runs (then the program's own SIGINT
+        handler has the signal). */
     bool InterruptPending() const;
 
     bool GetVariable(const std::string& name, int& value);

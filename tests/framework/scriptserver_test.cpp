@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "support/logcapture.h"
+#include "support/signals.h"
 #include "tempdir.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/fileserver.h"
@@ -76,6 +78,26 @@ FUNCTION(Counter, fail) {
     throw std::runtime_error("counter broke");
 }
 
+// Ends the child process of the given id and waits for it, so that its exit signal arrives while
+// C++ code called by the script runs; then value is 1 when the script server reports an
+// interrupt, else 0.
+FUNCTION(Counter, endChild) {
+    int pid = 0;
+    int status = 0;
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), pid) || kill(pid, SIGKILL) != 0 ||
+        waitpid(pid, &status, 0) != pid)
+        return false;
+    obj->value = obj->GetScript()->InterruptPending() ? 1 : 0;
+    return true;
+}
+
+// Ctrl-C while C++ code called by the script runs; value as for endChild.
+FUNCTION(Counter, pressCtrlC) {
+    raise(SIGINT);
+    obj->value = obj->GetScript()->InterruptPending() ? 1 : 0;
+    return true;
+}
+
 void CLASS(Counter)::DefineClass() {
     AddBaseClass("zeitgeist/Node");
     DEFINE_FUNCTION(Counter, setValue);
@@ -83,6 +105,8 @@ void CLASS(Counter)::DefineClass() {
     DEFINE_FUNCTION(Counter, describe);
     DEFINE_FUNCTION(Counter, evalInner);
     DEFINE_FUNCTION(Counter, fail);
+    DEFINE_FUNCTION(Counter, endChild);
+    DEFINE_FUNCTION(Counter, pressCtrlC);
 }
 
 void CLASS(DerivedCounter)::DefineClass() {
@@ -462,6 +486,27 @@ TEST_F(ScriptServerTest, CtrlCEndsALoopingScriptAndStaysTheProgramsAfterATrap) {
     EXPECT_EQ(Var("Test.Trapped", 0), 0);
     EXPECT_EQ(Var("Test.After", 0), 1);
     sigaction(SIGINT, &previous, nullptr);
+}
+
+// Ruby queues a child's exit with the signals it traps; only Ctrl-C is an interrupt for the C++
+// code a script calls, and only until the script that it ends is over.
+TEST_F(ScriptServerTest, OnlyCtrlCIsAnInterruptForTheCodeAScriptCalls) {
+    korvanti_test::ScopedSignalHandler program(SIGINT, CountSigInt);
+    ASSERT_TRUE(program.Installed());
+    gSigInts = 0;
+    ASSERT_TRUE(Eval("$c = new('test/Counter', '/c')\n$c.endChild(spawn('sleep', '60'))"));
+    const Counter& counter = static_cast<const Counter&>(*mCore->Get("/c"));
+    EXPECT_EQ(counter.value, 0);
+
+    ExpectErrorLine("Ruby error");
+    ExpectErrorLine("Interrupt");
+    EXPECT_FALSE(Eval("$c.pressCtrlC"));
+    EXPECT_EQ(counter.value, 1);
+    EXPECT_EQ(gSigInts, 1);
+
+    ASSERT_TRUE(Eval("$c.endChild(spawn('sleep', '60'))"));
+    EXPECT_EQ(counter.value, 0);
+    ASSERT_TRUE(Eval("$c = nil"));
 }
 
 TEST_F(ScriptServerTest, AReferenceToARemovedNodeFailsCleanly) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -74,6 +75,14 @@ zeitgeist::GCValue DropFirstChild(zeitgeist::Object* obj, const ParameterList&) 
     const boost::shared_ptr<zeitgeist::Leaf> first = *node->begin();
     return node->RemoveChildReference(first);
 }
+// Ends the child process whose id a script put in "Test.Child" and waits for it, so that its
+// exit signal arrives during the import.
+zeitgeist::GCValue EndChild(zeitgeist::Object* obj, const ParameterList&) {
+    int pid = 0;
+    int status = 0;
+    return obj->GetScript()->GetVariable("Test.Child", pid) && kill(pid, SIGKILL) == 0 &&
+           waitpid(pid, &status, 0) == pid;
+}
 
 // A scene node whose functions the Transform family lacks (but "setLocalTransform"): their calls
 // wait for the end of the import.
@@ -132,6 +141,7 @@ protected:
         transform->AddFunction("interrupt", &Interrupt);
         transform->AddFunction("raiseSigInt", &RaiseSigInt);
         transform->AddFunction("dropFirstChild", &DropFirstChild);
+        transform->AddFunction("endChild", &EndChild);
         mCore->GetFileServer()->SetResourcePrefix(mDir.Path());
         mScene = boost::dynamic_pointer_cast<oxygen::SceneServer>(
             mCore->CreateNode("oxygen/SceneServer", "/sys/server/scene"));
@@ -1191,6 +1201,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LongScene{"DeltaEntries", kLongCount + 1, "(RDS 0 1) ((node (interrupt))",
                                 " (note #) (node (mark #))", ")"}),
     [](const ::testing::TestParamInfo<LongScene>& info) { return std::string(info.param.name); });
+
+// Ruby queues a child's exit with the signals it traps; only Ctrl-C stops an import.
+TEST_F(InterruptTest, AChildsExitWhileAScriptImportsIsNoInterrupt) {
+    mDir.Write("child.rsg",
+               "(RSG 0 1) ((node Transform (endChild)) (node Transform) (node Transform))");
+    ASSERT_TRUE(mCore->GetScriptServer()->Eval("setVar('Test.Child', spawn('sleep', '60'))"));
+    EXPECT_TRUE(ScriptImports("child.rsg"));
+    EXPECT_EQ(Tree(), "Transform Transform Transform");
+}
 
 TEST_F(RubySceneImporterTest, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
     // Sparse: no disk space taken.
