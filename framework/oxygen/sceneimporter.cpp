@@ -1,6 +1,15 @@
 #include "oxygen/sceneimporter.h"
 
+#include "oxygen/simulationserver.h"
+#include "zeitgeist/scriptserver.h"
+
 namespace oxygen {
+
+bool SceneImporter::ImportsInterrupted(const zeitgeist::Object& node) {
+    if (SimulationServer::Interrupted()) return true;
+    boost::shared_ptr<zeitgeist::ScriptServer> script = node.GetScript();
+    return script && script->InterruptPending();
+}
 
 SceneDict& SceneDict::GetInstance() {
     static SceneDict instance;

@@ -67,6 +67,10 @@ public:
     virtual bool ParseScene(const char* scene, int size, boost::shared_ptr<BaseNode> root,
                             boost::shared_ptr<zeitgeist::ParameterList> params) = 0;
 
+    /** Whether Ctrl-C stops every import now: the run loop was interrupted, or the script that
+        runs in the core of node holds a Ctrl-C that it has not acted on yet. */
+    static bool ImportsInterrupted(const zeitgeist::Object& node);
+
     /** The dictionary that records where scene nodes come from; the scene server sets it before
         each import (null until then). */
     void SetSceneDic(TSceneDict* dictionary) { mSceneDict = dictionary; }

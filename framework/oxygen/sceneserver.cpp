@@ -45,8 +45,9 @@ bool SceneServer::ImportScene(const std::string& fileName, boost::shared_ptr<zei
         importer->SetSceneDic(&SceneDict::GetInstance());
         if (importer->ImportScene(path, sceneRoot, params)) return true;
     }
-    // An importer that took the file for its own and failed has said why.
-    if (GetLog()->ErrorCount() == errors) {
+    // An importer that took the file for its own and failed has said why; an interrupt stops
+    // every import and is said once.
+    if (GetLog()->ErrorCount() == errors && !SceneImporter::ImportsInterrupted(*this)) {
         GetLog()->Error() << "(SceneServer) ERROR: no scene importer could read '" << fileName
                           << "'\n";
     }

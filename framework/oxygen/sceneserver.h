@@ -27,7 +27,7 @@ public:
 
     /** Imports the file of that name (located by the file server) below root; the first importer
         that accepts it wins. A missing file is logged, and so is a file no importer reads unless
-        an importer logged why it failed; false. */
+        an importer logged why it failed or an interrupt stopped it; false. */
     bool ImportScene(const std::string& fileName, boost::shared_ptr<zeitgeist::Node> root,
                      boost::shared_ptr<zeitgeist::ParameterList> params);
 

@@ -1211,6 +1211,39 @@ TEST_F(InterruptTest, AChildsExitWhileAScriptImportsIsNoInterrupt) {
     EXPECT_EQ(Tree(), "Transform Transform Transform");
 }
 
+// An import that Ctrl-C stopped gets no line of the scene server: the interrupt's line says why,
+// also for the imports that start after it.
+TEST_F(InterruptTest, AnImportThatCtrlCStoppedIsNotBlamedOnItsFile) {
+    korvanti_test::CtrlC ctrlC;
+    ASSERT_TRUE(ctrlC.Installed());
+    mDir.Write("outer.rsg",
+               "(RSG 0 1) ((node Transform (raiseSigInt) (importScene a.rsg) (importScene "
+               "b.rsg)) (node Transform))");
+    mDir.Write("a.rsg", "(RSG 0 1) ((node Transform))");
+    mDir.Write("b.rsg", "(RSG 0 1) ((node Transform))");
+    const std::string interrupted =
+        "(RubySceneImporter) ERROR: interrupted while importing '" + mDir.Path();
+    ExpectLogged(interrupted + "a.rsg'");
+    ExpectLogged("(ScriptServer) ERROR: Ruby error");
+    // the reader's own report of the importScene call that the interrupt stopped
+    ExpectErrorLine(
+        "method 'importScene' failed for node '/usr/root/<unnamed>/' (a Transform) "
+        "with the arguments (b.rsg)");
+
+    EXPECT_FALSE(ScriptImports("outer.rsg"));
+    EXPECT_EQ(Tree(), "Transform");
+    EXPECT_FALSE(mErrors->Contains("(SceneServer)"));
+    ASSERT_TRUE(oxygen::SimulationServer::Interrupted());
+
+    // the rest of the run
+    const std::size_t before = ErrorLineCount();
+    ExpectLogged(interrupted + "b.rsg'");
+    EXPECT_FALSE(Import("b.rsg"));
+    EXPECT_TRUE(ScriptImports("b.rsg"));
+    EXPECT_EQ(ErrorLineCount(), before + 2);
+    EXPECT_EQ(Tree(), "Transform");
+}
+
 TEST_F(RubySceneImporterTest, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
     // Sparse: no disk space taken.
     const std::string path = mDir.Path() + "huge.rsg";
