@@ -15,17 +15,21 @@ void OnSigInt(int) {
 
 }  // namespace
 
-Spark::Spark(const std::string& relPathPrefix, const oxygen::Oxygen::BridgeClasses& bridge)
-    : mZeitgeist(relPathPrefix), mOxygen(mZeitgeist.GetCore(), bridge) {
+Spark::RunInterrupt::RunInterrupt() {
     struct sigaction action {};
     action.sa_handler = OnSigInt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &mPreviousSigInt);
+    sigaction(SIGINT, &action, &mPrevious);
 }
 
-Spark::~Spark() {
-    sigaction(SIGINT, &mPreviousSigInt, nullptr);
+Spark::RunInterrupt::~RunInterrupt() {
+    sigaction(SIGINT, &mPrevious, nullptr);
 }
+
+Spark::Spark(const std::string& relPathPrefix, const oxygen::Oxygen::BridgeClasses& bridge)
+    : mZeitgeist(relPathPrefix), mOxygen(mZeitgeist.GetCore(), bridge) {}
+
+Spark::~Spark() = default;
 
 bool Spark::Init(int argc, char** argv) {
     boost::shared_ptr<zeitgeist::Core> core = GetCore();

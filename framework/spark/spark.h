@@ -54,12 +54,25 @@ public:
     }
 
 private:
+    /** While it lives, SIGINT sets the quit flag of the simulation servers; the disposition it
+        found comes back at its end. */
+    class RunInterrupt {
+    public:
+        RunInterrupt();
+        ~RunInterrupt();
+        RunInterrupt(const RunInterrupt&) = delete;
+        RunInterrupt& operator=(const RunInterrupt&) = delete;
+
+    private:
+        struct sigaction mPrevious;
+    };
+
+    // First, so that a Ctrl-C while the core and its interpreter start ends the run as well.
+    RunInterrupt mRunInterrupt;
     zeitgeist::Zeitgeist mZeitgeist;
     oxygen::Oxygen mOxygen;
     boost::shared_ptr<oxygen::SceneServer> mSceneServer;
     boost::shared_ptr<oxygen::SimulationServer> mSimulationServer;
-    // The SIGINT disposition before this object, restored by the destructor.
-    struct sigaction mPreviousSigInt;
 };
 
 }  // namespace spark

@@ -20,6 +20,14 @@ ScriptServer* gActive = nullptr;
 const int kKeptSignals[] = {SIGINT, SIGHUP, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE};
 const size_t kKeptCount = sizeof(kKeptSignals) / sizeof(kKeptSignals[0]);
 
+// Per signal number, whether it arrived while the interpreter started (written by HoldSignal,
+// read and cleared by EnsureStarted once the process's own dispositions are back).
+volatile std::sig_atomic_t gHeldSignals[NSIG];
+
+void HoldSignal(int signal, siginfo_t*, void*) {
+    gHeldSignals[signal] = 1;
+}
+
 // SIGINTs that arrived in a CallScope, counted by CountSigInt on their way to Ruby's handler.
 std::atomic<unsigned> gCountedSigInts{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
@@ -124,8 +132,15 @@ void EnsureStarted() {
     if (started) return;
     started = true;
 
+    // Ruby's start puts its own handlers in place of the system's defaults, and what they catch
+    // would wait for a script or be lost. Handlers of ours hold the signals instead (Ruby keeps a
+    // handler it finds), and each one held is raised again once the process's own are back.
+    struct sigaction hold {};
+    hold.sa_sigaction = HoldSignal;
+    hold.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&hold.sa_mask);
     struct sigaction saved[kKeptCount];
-    for (size_t i = 0; i < kKeptCount; ++i) sigaction(kKeptSignals[i], nullptr, &saved[i]);
+    for (size_t i = 0; i < kKeptCount; ++i) sigaction(kKeptSignals[i], &hold, &saved[i]);
 
     ruby_init();
     // The option pass loads Ruby's built-in library and encodings; its empty program never runs.
@@ -139,6 +154,11 @@ void EnsureStarted() {
     ruby_script(name);
 
     for (size_t i = 0; i < kKeptCount; ++i) sigaction(kKeptSignals[i], &saved[i], nullptr);
+    for (const int signal : kKeptSignals) {
+        if (gHeldSignals[signal] == 0) continue;
+        gHeldSignals[signal] = 0;
+        raise(signal);
+    }
 
     int state = 0;
     rb_protect(DoDefineBridge, Qnil, &state);

@@ -195,6 +195,17 @@ TEST_F(KorvantiProcessTest, CtrlCEndsAStartUpScriptThatLoops) {
     EXPECT_EQ(CountOf(result.err, "Interrupt"), 1) << result.err;
 }
 
+// Here the Ctrl-C arrives when the start of the script interpreter unblocks the signals, where
+// the interpreter puts its own handlers in place.
+TEST_F(KorvantiProcessTest, CtrlCWhileTheInterpreterStartsEndsTheRun) {
+    agent = std::make_unique<KorvantiProcess>(KorvantiProcess::Script(server.Port()));
+    agent->Start({}, true);
+    const ProcessResult result = agent->Wait(kExitTimeout);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(CountOf(result.err, "(SimulationServer) interrupted, stopping"), 1) << result.err;
+}
+
 TEST_F(KorvantiProcessTest, CtrlCInsideAFrameFinishesItFirst) {
     StartAgent();
     const std::string frame = Frame(perceptions[0]);

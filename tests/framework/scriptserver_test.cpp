@@ -541,6 +541,25 @@ TEST(ZeitgeistTest, BuildsTheCoreServersAndRunsTheBootstrapScript) {
     EXPECT_EQ(length, 30.0f);
 }
 
+// The interpreter's start puts Ruby's signal handlers in place for a moment; a signal that comes
+// then is still the process's. Here SIGINT waits blocked from the process's start and arrives
+// when the interpreter's start unblocks every signal.
+TEST(ZeitgeistTest, ASignalWhileTheInterpreterStartsReachesTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            signal(SIGINT, SIG_DFL);
+            sigset_t intOnly;
+            sigemptyset(&intOnly);
+            sigaddset(&intOnly, SIGINT);
+            pthread_sigmask(SIG_BLOCK, &intOnly, nullptr);
+            raise(SIGINT);
+            Zeitgeist zg("../../");
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+}
+
 TEST(ZeitgeistTest, RepeatedConstructionsShareOneInterpreter) {
     for (int i = 0; i < 3; ++i) {
         Zeitgeist zg("../../");

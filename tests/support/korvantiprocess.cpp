@@ -104,7 +104,7 @@ std::string KorvantiProcess::ShippedScript(int challenge) {
     return s.str();
 }
 
-void KorvantiProcess::Start(const std::vector<std::string>& args) {
+void KorvantiProcess::Start(const std::vector<std::string>& args, bool ctrlCWaiting) {
     std::vector<std::string> words{mBinary};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -130,6 +130,14 @@ void KorvantiProcess::Start(const std::vector<std::string>& args) {
         dup2(in, 0);
         dup2(o, 1);
         dup2(e, 2);
+        if (ctrlCWaiting) {
+            // The mask and the pending signal stay with the new program.
+            sigset_t intOnly;
+            sigemptyset(&intOnly);
+            sigaddset(&intOnly, SIGINT);
+            sigprocmask(SIG_BLOCK, &intOnly, nullptr);
+            kill(getpid(), SIGINT);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -31,8 +31,10 @@ public:
     KorvantiProcess(const KorvantiProcess&) = delete;
     KorvantiProcess& operator=(const KorvantiProcess&) = delete;
 
-    /** Starts the program with the given words after its own name. */
-    void Start(const std::vector<std::string>& args);
+    /** Starts the program with the given words after its own name. With ctrlCWaiting, a Ctrl-C
+        waits for the program from its start: SIGINT is blocked and pending when it begins, and
+        arrives where the program first unblocks it. */
+    void Start(const std::vector<std::string>& args, bool ctrlCWaiting = false);
 
     /** Sends the signal to the running program. */
     void Signal(int signal);
