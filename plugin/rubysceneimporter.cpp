@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "oxygen/basenode.h"
-#include "oxygen/simulationserver.h"
 #include "sexp/sexp.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/fileserver.h"
@@ -253,9 +252,7 @@ int RubySceneImporter::DepthOf(const oxygen::BaseNode& node) {
 }
 
 bool RubySceneImporter::StopForInterrupt(const std::string& fileName) {
-    boost::shared_ptr<zeitgeist::ScriptServer> script = GetScript();
-    if (!oxygen::SimulationServer::Interrupted() && !(script && script->InterruptPending()))
-        return false;
+    if (!oxygen::SceneImporter::ImportsInterrupted(*this)) return false;
     // Once: every import in progress stops at its next element or file.
     if (!mInterruptLogged) {
         GetLog()->Error() << "(RubySceneImporter) ERROR: interrupted while importing '" << fileName

@@ -1217,21 +1217,20 @@ TEST_F(InterruptTest, AnImportThatCtrlCStoppedIsNotBlamedOnItsFile) {
     korvanti_test::CtrlC ctrlC;
     ASSERT_TRUE(ctrlC.Installed());
     mDir.Write("outer.rsg",
-               "(RSG 0 1) ((node Transform (raiseSigInt) (importScene a.rsg) (importScene "
-               "b.rsg)) (node Transform))");
-    mDir.Write("a.rsg", "(RSG 0 1) ((node Transform))");
+               "(RSG 0 1) ((node Transform (importScene a.rsg) (importScene b.rsg)) "
+               "(node Transform))");
+    mDir.Write("a.rsg", "(RSG 0 1) ((node Transform (raiseSigInt)) (node Transform))");
     mDir.Write("b.rsg", "(RSG 0 1) ((node Transform))");
     const std::string interrupted =
         "(RubySceneImporter) ERROR: interrupted while importing '" + mDir.Path();
     ExpectLogged(interrupted + "a.rsg'");
     ExpectLogged("(ScriptServer) ERROR: Ruby error");
-    // the reader's own report of the importScene call that the interrupt stopped
-    ExpectErrorLine(
-        "method 'importScene' failed for node '/usr/root/<unnamed>/' (a Transform) "
-        "with the arguments (b.rsg)");
 
     EXPECT_FALSE(ScriptImports("outer.rsg"));
-    EXPECT_EQ(Tree(), "Transform");
+    // The interrupt's line and the script's end, and no report of the importScene call it
+    // stopped.
+    EXPECT_EQ(ErrorLineCount(), 2u);
+    EXPECT_EQ(Tree(), "Transform(Transform)");
     EXPECT_FALSE(mErrors->Contains("(SceneServer)"));
     ASSERT_TRUE(oxygen::SimulationServer::Interrupted());
 
@@ -1241,7 +1240,7 @@ TEST_F(InterruptTest, AnImportThatCtrlCStoppedIsNotBlamedOnItsFile) {
     EXPECT_FALSE(Import("b.rsg"));
     EXPECT_TRUE(ScriptImports("b.rsg"));
     EXPECT_EQ(ErrorLineCount(), before + 2);
-    EXPECT_EQ(Tree(), "Transform");
+    EXPECT_EQ(Tree(), "Transform(Transform)");
 }
 
 TEST_F(RubySceneImporterTest, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
