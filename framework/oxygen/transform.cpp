@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "oxygen/physics/body.h"
+#include "oxygen/physics/physicsparams.h"
+#include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
 
@@ -64,11 +66,15 @@ void Transform::PostPhysicsUpdateInternal() {
     mLocalTransform = RigidInverse(GetParentWorldTransform()) * mWorldTransform;
 }
 
+// A scene's pose reaches the physics of every body and collider below: one ODE cannot take is
+// refused with one error line.
 FUNCTION(Transform, setLocalPos) {
     salt::Vector3f pos;
     zeitgeist::ParameterList::TIterator it = in.begin();
-    // A pose that is not finite would reach the physics of every collider below.
-    if (in.GetSize() != 3 || !in.AdvanceValue(it, pos) || !salt::IsFinite(pos)) return false;
+    if (in.GetSize() != 3 || !in.AdvanceValue(it, pos) ||
+        !physics::ValueCheck(*obj, "setLocalPos")
+             .Near("position", pos, physics::kMaxCoordinate, "m"))
+        return false;
     obj->SetLocalPos(pos);
     return true;
 }
@@ -76,9 +82,9 @@ FUNCTION(Transform, setLocalPos) {
 FUNCTION(Transform, setLocalRotation) {
     salt::Vector3f degrees;
     zeitgeist::ParameterList::TIterator it = in.begin();
-    if (in.GetSize() != 3 || !in.AdvanceValue(it, degrees) || !salt::IsFinite(degrees)) {
+    if (in.GetSize() != 3 || !in.AdvanceValue(it, degrees) ||
+        !physics::ValueCheck(*obj, "setLocalRotation").Finite("rotation", degrees, "deg"))
         return false;
-    }
     obj->SetLocalRotation(degrees);
     return true;
 }
@@ -88,7 +94,21 @@ FUNCTION(Transform, setLocalTransform) {
     salt::Matrix m;
     zeitgeist::ParameterList::TIterator it = in.begin();
     for (int i = 0; i < 16; ++i)
-        if (!in.AdvanceValue(it, m.m[i]) || !std::isfinite(m.m[i])) return false;
+        if (!in.AdvanceValue(it, m.m[i])) return false;
+    const physics::ValueCheck check(*obj, "setLocalTransform");
+    // The last row takes part in every product with the matrix.
+    if (!std::isfinite(m.m[3]) || !std::isfinite(m.m[7]) || !std::isfinite(m.m[11]) ||
+        !std::isfinite(m.m[15])) {
+        return check.Refuse("last row",
+                            "(" + physics::ValueCheck::Text(m.m[3]) + " " +
+                                physics::ValueCheck::Text(m.m[7]) + " " +
+                                physics::ValueCheck::Text(m.m[11]) + " " +
+                                physics::ValueCheck::Text(m.m[15]) + ")",
+                            "it must be finite");
+    }
+    const bool rotationTaken = check.Rotation("rotation", m);
+    if (!check.Near("position", m.Pos(), physics::kMaxCoordinate, "m") || !rotationTaken)
+        return false;
     obj->SetLocalTransform(m);
     return true;
 }

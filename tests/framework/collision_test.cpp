@@ -680,6 +680,8 @@ struct ScriptCase {
     const char* function;
     std::vector<zeitgeist::Value> args;
     bool ok;
+    // A piece of the error line a refused value writes (none for a call of the wrong shape).
+    const char* error = nullptr;
 };
 
 void PrintTo(const ScriptCase& c, std::ostream* os) {
@@ -690,6 +692,7 @@ class ScriptFunctions : public CollisionTest, public ::testing::WithParamInterfa
 
 TEST_P(ScriptFunctions, GoodCallsChangeTheNodeBadOnesChangeNothing) {
     const ScriptCase& c = GetParam();
+    if (c.error) ExpectErrorLine(c.error);
     Part("/usr/scene/part", Vector3f(0, 0, 1), 1.0f);
     const std::string cls = c.cls;
     const std::string path =
@@ -716,46 +719,62 @@ TEST_P(ScriptFunctions, GoodCallsChangeTheNodeBadOnesChangeNothing) {
 using V = std::vector<zeitgeist::Value>;
 INSTANTIATE_TEST_SUITE_P(
     Calls, ScriptFunctions,
-    ::testing::Values(ScriptCase{"BoxCollider", "setBoxLengths", V{0.1f, 0.2f, 0.3f}, true},
-                      ScriptCase{"BoxCollider", "setBoxLengths", V{"0.1", "0.2", "0.3"}, true},
-                      ScriptCase{"BoxCollider", "setBoxLengths", V{0.1f, 0.2f}, false},
-                      ScriptCase{"BoxCollider", "setBoxLengths", V{0.1f, 0.2f, 0.3f, 0.4f}, false},
-                      ScriptCase{"BoxCollider", "setBoxLengths", V{0.1f, 0.0f, 0.3f}, false},
-                      ScriptCase{"BoxCollider", "setBoxLengths", V{0.1f, true, 0.3f}, false},
-                      ScriptCase{"SphereCollider", "setRadius", V{0.25f}, true},
-                      ScriptCase{"SphereCollider", "setRadius", V{-0.25f}, false},
-                      ScriptCase{"SphereCollider", "setRadius", V{}, false},
-                      ScriptCase{"CCylinderCollider", "setParams", V{0.02f, 0.0f}, true},
-                      ScriptCase{"CCylinderCollider", "setParams", V{0.02f, -0.1f}, false},
-                      ScriptCase{"CCylinderCollider", "setParams", V{0.02f}, false},
-                      ScriptCase{"PlaneCollider", "setParams", V{0.0f, 0.0f, 2.0f, 1.0f}, true},
-                      ScriptCase{"PlaneCollider", "setParams", V{0.0f, 0.0f, 0.0f, 1.0f}, false},
-                      ScriptCase{"PlaneCollider", "setParams", V{0.0f, 0.0f, 1.0f}, false},
-                      ScriptCase{"PlaneCollider", "setPosition", V{0.0f, 0.0f, 1.0f}, false},
-                      ScriptCase{"RayCollider", "setParams", V{2.0f}, true},
-                      ScriptCase{"RayCollider", "setParams", V{0.0f}, false},
-                      ScriptCase{"BoxCollider", "setPosition", V{0.0f, 0.0f, -0.05f}, true},
-                      ScriptCase{"BoxCollider", "setPosition", V{0.0f, 0.0f}, false},
-                      ScriptCase{"TransformCollider", "setRotation", V{90.0f, 0.0f, 0.0f}, true},
-                      ScriptCase{"TransformCollider", "setRotation", V{90.0f, "nan", 0.0f}, false},
-                      ScriptCase{"ContactJointHandler", "setContactFrictionMu", V{0.7f}, true},
-                      ScriptCase{"ContactJointHandler", "setContactFrictionMu", V{-1.0f}, false},
-                      ScriptCase{"ContactJointHandler", "setContactBounceMode", V{true}, true},
-                      ScriptCase{"ContactJointHandler", "setContactBounceMode", V{"true"}, true},
-                      ScriptCase{"ContactJointHandler", "setContactBounceMode", V{"yes"}, false},
-                      ScriptCase{"ContactJointHandler", "setContactBounceValue", V{0.5f}, true},
-                      ScriptCase{"ContactJointHandler", "setContactBounceValue", V{1.5f}, false},
-                      ScriptCase{"ContactJointHandler", "setMinBounceVel", V{0.5f}, true},
-                      ScriptCase{"ContactJointHandler", "setMinBounceVel", V{0.5f, 0.5f}, false},
-                      ScriptCase{"ContactJointHandler", "setContactSoftERPMode", V{false}, true},
-                      ScriptCase{"ContactJointHandler", "setContactSoftERP", V{0.5f}, true},
-                      ScriptCase{"ContactJointHandler", "setContactSoftERP", V{-0.1f}, false},
-                      ScriptCase{"ContactJointHandler", "setContactSoftCFMMode", V{false}, true},
-                      ScriptCase{"ContactJointHandler", "setContactSoftCFM", V{0.001f}, true},
-                      ScriptCase{"ContactJointHandler", "setContactSoftCFM", V{-0.001f}, false},
-                      ScriptCase{"ContactJointHandler", "setContactSlipMode", V{true}, true},
-                      ScriptCase{"ContactJointHandler", "setContactSlip", V{0.01f}, true},
-                      ScriptCase{"ContactJointHandler", "setContactSlip", V{1}, true},
-                      ScriptCase{"ContactJointHandler", "setContactSlip", V{"inf"}, false}));
+    ::testing::Values(
+        ScriptCase{"BoxCollider", "setBoxLengths", V{0.1f, 0.2f, 0.3f}, true},
+        ScriptCase{"BoxCollider", "setBoxLengths", V{"0.1", "0.2", "0.3"}, true},
+        ScriptCase{"BoxCollider", "setBoxLengths", V{0.1f, 0.2f}, false},
+        ScriptCase{"BoxCollider", "setBoxLengths", V{0.1f, 0.2f, 0.3f, 0.4f}, false},
+        ScriptCase{"BoxCollider", "setBoxLengths", V{0.1f, 0.0f, 0.3f}, false,
+                   "setBoxLengths of '/usr/scene/part/g/' refused the side 0 m"},
+        ScriptCase{"BoxCollider", "setBoxLengths", V{0.1f, true, 0.3f}, false},
+        ScriptCase{"SphereCollider", "setRadius", V{0.25f}, true},
+        ScriptCase{"SphereCollider", "setRadius", V{-0.25f}, false,
+                   "setRadius of '/usr/scene/part/g/' refused the radius -0.25 m"},
+        ScriptCase{"SphereCollider", "setRadius", V{}, false},
+        ScriptCase{"CCylinderCollider", "setParams", V{0.02f, 0.0f}, true},
+        ScriptCase{"CCylinderCollider", "setParams", V{0.02f, -0.1f}, false,
+                   "setParams of '/usr/scene/part/g/' refused the length -0.1 m"},
+        ScriptCase{"CCylinderCollider", "setParams", V{0.02f}, false},
+        ScriptCase{"PlaneCollider", "setParams", V{0.0f, 0.0f, 2.0f, 1.0f}, true},
+        ScriptCase{"PlaneCollider", "setParams", V{0.0f, 0.0f, 0.0f, 1.0f}, false,
+                   "setParams of '/usr/scene/part/g/' refused the normal (0 0 0)"},
+        ScriptCase{"PlaneCollider", "setParams", V{0.0f, 0.0f, 1.0f}, false},
+        ScriptCase{"PlaneCollider", "setPosition", V{0.0f, 0.0f, 1.0f}, false,
+                   "setPosition of '/usr/scene/part/g/' refused the position (0 0 1)"},
+        ScriptCase{"RayCollider", "setParams", V{2.0f}, true},
+        ScriptCase{"RayCollider", "setParams", V{0.0f}, false,
+                   "setParams of '/usr/scene/part/g/' refused the length 0 m"},
+        ScriptCase{"BoxCollider", "setPosition", V{0.0f, 0.0f, -0.05f}, true},
+        ScriptCase{"BoxCollider", "setPosition", V{0.0f, 0.0f}, false},
+        ScriptCase{"TransformCollider", "setRotation", V{90.0f, 0.0f, 0.0f}, true},
+        ScriptCase{"TransformCollider", "setRotation", V{90.0f, "nan", 0.0f}, false,
+                   "setRotation of '/usr/scene/part/g/' refused the rotation (90 nan 0)"},
+        ScriptCase{"ContactJointHandler", "setContactFrictionMu", V{0.7f}, true},
+        ScriptCase{"ContactJointHandler", "setContactFrictionMu", V{-1.0f}, false,
+                   "setContactFrictionMu of '/usr/scene/part/g/h/' refused the "
+                   "friction -1"},
+        ScriptCase{"ContactJointHandler", "setContactBounceMode", V{true}, true},
+        ScriptCase{"ContactJointHandler", "setContactBounceMode", V{"true"}, true},
+        ScriptCase{"ContactJointHandler", "setContactBounceMode", V{"yes"}, false},
+        ScriptCase{"ContactJointHandler", "setContactBounceValue", V{0.5f}, true},
+        ScriptCase{"ContactJointHandler", "setContactBounceValue", V{1.5f}, false,
+                   "setContactBounceValue of '/usr/scene/part/g/h/' refused the "
+                   "restitution 1.5"},
+        ScriptCase{"ContactJointHandler", "setMinBounceVel", V{0.5f}, true},
+        ScriptCase{"ContactJointHandler", "setMinBounceVel", V{0.5f, 0.5f}, false},
+        ScriptCase{"ContactJointHandler", "setContactSoftERPMode", V{false}, true},
+        ScriptCase{"ContactJointHandler", "setContactSoftERP", V{0.5f}, true},
+        ScriptCase{"ContactJointHandler", "setContactSoftERP", V{-0.1f}, false,
+                   "setContactSoftERP of '/usr/scene/part/g/h/' refused the ERP -0.1"},
+        ScriptCase{"ContactJointHandler", "setContactSoftCFMMode", V{false}, true},
+        ScriptCase{"ContactJointHandler", "setContactSoftCFM", V{0.001f}, true},
+        ScriptCase{"ContactJointHandler", "setContactSoftCFM", V{-0.001f}, false,
+                   "setContactSoftCFM of '/usr/scene/part/g/h/' refused the CFM "
+                   "-0.001"},
+        ScriptCase{"ContactJointHandler", "setContactSlipMode", V{true}, true},
+        ScriptCase{"ContactJointHandler", "setContactSlip", V{0.01f}, true},
+        ScriptCase{"ContactJointHandler", "setContactSlip", V{1}, true},
+        ScriptCase{"ContactJointHandler", "setContactSlip", V{"inf"}, false,
+                   "setContactSlip of '/usr/scene/part/g/h/' refused the slip inf"}));
 
 }  // namespace

@@ -265,6 +265,9 @@ TEST_F(PhysicsTest, MassesNoRealPartHasAreRefusedWithOneLineNamingBodyAndValue) 
 }
 
 TEST_F(PhysicsTest, ARotationThatIsNotFiniteIsIgnored) {
+    ExpectErrorLine("(Body) ERROR: SetRotation of '/usr/scene/box/body/' refused the rotation");
+    ExpectErrorLine(
+        "(Body) ERROR: SetWorldTransform of '/usr/scene/box/body/' refused the rotation");
     MakeGround(*mCore, "/usr/scene/ground");
     auto body = MakeBox(*mCore, "/usr/scene/box", salt::Vector3f(0, 0, 1),
                         salt::Vector3f(0.1f, 0.1f, 0.1f), 1.0f);

@@ -330,6 +330,11 @@ TEST_F(SceneGraphTest, ScriptsBuildAndConnectPhysicsNodes) {
 TEST_F(SceneGraphTest, ScriptFunctionsRefuseBadArguments) {
     ExpectErrorLine("found no body at 'nothing'");
     ExpectErrorLine("setMass of '/usr/scene/part/body/' refused the mass 0 kg");
+    ExpectErrorLine("setMaxMotorForce of '/usr/scene/part/joint/' refused the axis number 3");
+    ExpectErrorLine("setMaxMotorForce of '/usr/scene/part/joint/' refused the force -1 N m");
+    ExpectErrorLine("setLocalPos of '/usr/scene/part/' refused the position (nan 0 0) m");
+    ExpectErrorLine("setLocalPos of '/usr/scene/part/' refused the position (0 0 -inf) m");
+    ExpectErrorLine("setLocalRotation of '/usr/scene/part/' refused the rotation (0 nan 0) deg");
     MakePart(*mCore, "/usr/scene/part", salt::Vector3f());
     MakeNode<HingeJoint>(*mCore, "HingeJoint", "/usr/scene/part/joint");
     const char* calls[] = {

@@ -201,6 +201,8 @@ TEST_F(PlacingTest, ClearingForNoTeamDoesNothing) {
 TEST_F(PlacingTest, NonFiniteAgentIsNotMovedAndNonFiniteBallIsPutBack) {
     ExpectErrorLine("has a non-finite position; not moved");
     ExpectErrorLine("(SoccerRuleAspect) ERROR: the ball left the physics' range");
+    // The body refuses to be placed where its Transform was put.
+    ExpectErrorLine("SetWorldTransform of '/usr/scene/AgentAspect1/space/torso/physics/' refused");
     AddAgent(1, TI_LEFT, salt::Vector3f(3, 1, 0.1f));
     Sync();
     boost::shared_ptr<oxygen::Transform> torso = boost::dynamic_pointer_cast<oxygen::Transform>(
@@ -213,7 +215,8 @@ TEST_F(PlacingTest, NonFiniteAgentIsNotMovedAndNonFiniteBallIsPutBack) {
     mGameState->SetPlayMode(PM_PLAY_ON);
     mReferee->MoveBall(salt::Vector3f(2, 3, 0.04f));
     Step(2);
-    mBallBody->SetPosition(salt::Vector3f(std::numeric_limits<float>::infinity(), 0, 0));
+    // The physics itself ran away with it (the body's setter refuses such a position).
+    dBodySetPosition(mBallBody->GetODEBody(), dInfinity, 0, 0);
     mGameControl->Update(0.02f);
     const salt::Vector3f ball = mBallBody->GetPosition();
     EXPECT_NEAR(ball.x(), 2.0f, 1e-3f);

@@ -10,7 +10,7 @@ class BallJoint : public Joint {
 public:
     BallJoint() = default;
 
-    void SetAnchor(const salt::Vector3f& anchor) { SetLocalAnchor(anchor); }
+    bool SetAnchor(const salt::Vector3f& anchor) { return SetLocalAnchor(anchor); }
     salt::Vector3f GetAnchor(EBodyIndex index) const;
 
 protected:

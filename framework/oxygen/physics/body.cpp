@@ -1,44 +1,29 @@
 #include "oxygen/physics/body.h"
 
-#include <cmath>
+#include <limits>
 #include <typeinfo>
 
 #include "oxygen/agentaspect.h"
 #include "oxygen/physics/physicsparams.h"
+#include "oxygen/physics/valuecheck.h"
 #include "zeitgeist/logserver.h"
 
 namespace oxygen {
 
 namespace {
 
-// A mass ODE can work with: finite and no lighter than any real part. Every refused value of a
-// mass setter is one error line naming the setter, the body and the value.
+// A mass ODE can work with: finite and no lighter than any real part.
 bool AcceptMass(const Body& body, const char* setter, float mass) {
-    if (mass >= physics::kMinMass && std::isfinite(mass)) return true;
-    body.GetLog()->Error() << "(Body) ERROR: " << setter << " of '" << body.GetFullPath()
-                           << "' refused the mass " << mass
-                           << " kg: a body takes a finite mass of at least " << physics::kMinMass
-                           << " kg\n";
-    return false;
+    return physics::ValueCheck(body, setter)
+        .InRange("mass", mass, physics::kMinMass, std::numeric_limits<float>::max(), "kg");
 }
 
-// A side, radius or length of a mass's shape: finite and positive (or zero, where it may be).
+// A side, radius or length of a mass's shape (a capsule's length may be zero).
 bool AcceptLength(const Body& body, const char* setter, const char* name, float length,
                   bool zeroTaken = false) {
-    if (std::isfinite(length) && (length > 0.0f || (zeroTaken && length == 0.0f))) return true;
-    body.GetLog()->Error() << "(Body) ERROR: " << setter << " of '" << body.GetFullPath()
-                           << "' refused the " << name << " " << length
-                           << " m: it must be finite and "
-                           << (zeroTaken ? "not negative" : "positive") << "\n";
-    return false;
-}
-
-// ODE normalises a rotation into a quaternion and aborts on NaN or infinity.
-bool IsFiniteRotation(const salt::Matrix& rot) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (!std::isfinite(rot.El(r, c))) return false;
-    return true;
+    return physics::ValueCheck(body, setter)
+        .InRange(name, length, zeroTaken ? 0.0f : physics::kMinMassLength, physics::kMaxBodyExtent,
+                 "m");
 }
 
 }  // namespace
@@ -85,8 +70,13 @@ salt::Vector3f Body::GetPosition() const {
     return mODEBody ? ToVector(dBodyGetPosition(mODEBody)) : salt::Vector3f();
 }
 
-void Body::SetPosition(const salt::Vector3f& pos) {
-    if (mODEBody && salt::IsFinite(pos)) dBodySetPosition(mODEBody, pos.x(), pos.y(), pos.z());
+bool Body::SetPosition(const salt::Vector3f& pos) {
+    if (!physics::ValueCheck(*this, "SetPosition")
+             .Near("position", pos, physics::kMaxCoordinate, "m") ||
+        !mODEBody)
+        return false;
+    dBodySetPosition(mODEBody, pos.x(), pos.y(), pos.z());
+    return true;
 }
 
 salt::Matrix Body::GetRotation() const {
@@ -95,8 +85,14 @@ salt::Matrix Body::GetRotation() const {
     return rot;
 }
 
-void Body::SetRotation(const salt::Matrix& rot) {
-    if (!mODEBody || !IsFiniteRotation(rot)) return;
+bool Body::SetRotation(const salt::Matrix& rot) {
+    if (!physics::ValueCheck(*this, "SetRotation").Rotation("rotation", rot) || !mODEBody)
+        return false;
+    ApplyRotation(rot);
+    return true;
+}
+
+void Body::ApplyRotation(const salt::Matrix& rot) {
     dMatrix3 m;
     ConvertRotationMatrix(rot, m);
     dBodySetRotation(mODEBody, m);
@@ -106,16 +102,24 @@ salt::Vector3f Body::GetVelocity() const {
     return mODEBody ? ToVector(dBodyGetLinearVel(mODEBody)) : salt::Vector3f();
 }
 
-void Body::SetVelocity(const salt::Vector3f& vel) {
-    if (mODEBody && salt::IsFinite(vel)) dBodySetLinearVel(mODEBody, vel.x(), vel.y(), vel.z());
+bool Body::SetVelocity(const salt::Vector3f& vel) {
+    if (!physics::ValueCheck(*this, "SetVelocity").Finite("velocity", vel, "m/s") || !mODEBody)
+        return false;
+    dBodySetLinearVel(mODEBody, vel.x(), vel.y(), vel.z());
+    return true;
 }
 
 salt::Vector3f Body::GetAngularVelocity() const {
     return mODEBody ? ToVector(dBodyGetAngularVel(mODEBody)) : salt::Vector3f();
 }
 
-void Body::SetAngularVelocity(const salt::Vector3f& vel) {
-    if (mODEBody && salt::IsFinite(vel)) dBodySetAngularVel(mODEBody, vel.x(), vel.y(), vel.z());
+bool Body::SetAngularVelocity(const salt::Vector3f& vel) {
+    if (!physics::ValueCheck(*this, "SetAngularVelocity")
+             .Finite("angular velocity", vel, "rad/s") ||
+        !mODEBody)
+        return false;
+    dBodySetAngularVel(mODEBody, vel.x(), vel.y(), vel.z());
+    return true;
 }
 
 const salt::Matrix& Body::GetWorldTransform() const {
@@ -125,8 +129,15 @@ const salt::Matrix& Body::GetWorldTransform() const {
 }
 
 void Body::SetWorldTransform(const salt::Matrix& transform) {
-    SetRotation(transform);
-    SetPosition(transform.Pos());
+    // The pose is taken whole or not at all.
+    const physics::ValueCheck check(*this, "SetWorldTransform");
+    const bool rotationTaken = check.Rotation("rotation", transform);
+    if (!check.Near("position", transform.Pos(), physics::kMaxCoordinate, "m") || !rotationTaken ||
+        !mODEBody)
+        return;
+    ApplyRotation(transform);
+    const salt::Vector3f pos = transform.Pos();
+    dBodySetPosition(mODEBody, pos.x(), pos.y(), pos.z());
 }
 
 void Body::Enable() {
@@ -145,13 +156,18 @@ void Body::SetAutoDisable(bool on) {
     if (mODEBody) dBodySetAutoDisableFlag(mODEBody, on ? 1 : 0);
 }
 
-void Body::AddForce(const salt::Vector3f& force) {
-    if (mODEBody && salt::IsFinite(force)) dBodyAddForce(mODEBody, force.x(), force.y(), force.z());
+bool Body::AddForce(const salt::Vector3f& force) {
+    if (!physics::ValueCheck(*this, "AddForce").Finite("force", force, "N") || !mODEBody)
+        return false;
+    dBodyAddForce(mODEBody, force.x(), force.y(), force.z());
+    return true;
 }
 
-void Body::AddTorque(const salt::Vector3f& torque) {
-    if (mODEBody && salt::IsFinite(torque))
-        dBodyAddTorque(mODEBody, torque.x(), torque.y(), torque.z());
+bool Body::AddTorque(const salt::Vector3f& torque) {
+    if (!physics::ValueCheck(*this, "AddTorque").Finite("torque", torque, "N m") || !mODEBody)
+        return false;
+    dBodyAddTorque(mODEBody, torque.x(), torque.y(), torque.z());
+    return true;
 }
 
 float Body::GetMass() const {

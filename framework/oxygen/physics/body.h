@@ -29,21 +29,24 @@ public:
     static boost::shared_ptr<Body> GetPlainChild(const zeitgeist::Node& node);
 
     salt::Vector3f GetPosition() const;
-    void SetPosition(const salt::Vector3f& pos);
+    /** The pose and motion setters refuse (false, one error line, nothing changed) what ODE
+        cannot take (valuecheck.h): a value that is not finite, a position farther than
+        physics::kMaxCoordinate from the origin, a rotation block that is no rotation. */
+    bool SetPosition(const salt::Vector3f& pos);
     /** The rotation block (body frame to world frame); the translation is zero. */
     salt::Matrix GetRotation() const;
-    /** Takes the rotation block of rot; one holding NaN or infinity is ignored, as are
-        non-finite positions, velocities, forces and torques. */
-    void SetRotation(const salt::Matrix& rot);
+    /** Takes the rotation block of rot. */
+    bool SetRotation(const salt::Matrix& rot);
     salt::Vector3f GetVelocity() const;
-    void SetVelocity(const salt::Vector3f& vel);
+    bool SetVelocity(const salt::Vector3f& vel);
     salt::Vector3f GetAngularVelocity() const;
-    void SetAngularVelocity(const salt::Vector3f& vel);
+    bool SetAngularVelocity(const salt::Vector3f& vel);
 
     /** The pose as one matrix: rotation and position. */
     const salt::Matrix& GetWorldTransform() const override;
     bool HasOwnWorldTransform() const override { return true; }
-    /** Places the body (rotation and position). */
+    /** Places the body (rotation and position), refusing a pose as SetRotation and SetPosition
+        do. */
     void SetWorldTransform(const salt::Matrix& transform) override;
 
     void Enable();
@@ -52,13 +55,14 @@ public:
     void SetAutoDisable(bool on);
 
     /** Adds a force (N) or torque (N m) in world coordinates for the next step only. */
-    void AddForce(const salt::Vector3f& force);
-    void AddTorque(const salt::Vector3f& torque);
+    bool AddForce(const salt::Vector3f& force);
+    bool AddTorque(const salt::Vector3f& torque);
 
     float GetMass() const;
     /** The mass setters refuse (false, one error line, nothing changed) a mass under
-        physics::kMinMass, a non-finite value and sizes that are not positive. SetMass sets the
-        total mass, scaling the inertia along. */
+        physics::kMinMass, a non-finite value, and sizes under physics::kMinMassLength (a
+        capsule's length may be 0) or over physics::kMaxBodyExtent. SetMass sets the total mass,
+        scaling the inertia along. */
     bool SetMass(float mass);
     bool SetBoxTotal(float mass, const salt::Vector3f& size);
     bool SetSphereTotal(float mass, float radius);
@@ -73,6 +77,7 @@ protected:
 
 private:
     bool ApplyMass(const dMass& mass);
+    void ApplyRotation(const salt::Matrix& rot);
 
     // Owned by the World; made in OnLink, freed in DestroyODEObject (or with the World).
     dBodyID mODEBody = nullptr;

@@ -1,6 +1,6 @@
 #include "oxygen/physics/boxcollider.h"
 
-#include <cmath>
+#include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
 
@@ -9,8 +9,9 @@ dGeomID BoxCollider::CreateGeom() {
 }
 
 bool BoxCollider::SetBoxLengths(const salt::Vector3f& lengths) {
+    const physics::ValueCheck check(*this, "setBoxLengths");
     for (int i = 0; i < 3; ++i)
-        if (!(lengths[i] > 0.0f) || !std::isfinite(lengths[i])) return false;
+        if (!check.Positive("side", lengths[i], MaxSize(), "m")) return false;
     mLengths = lengths;
     if (mODEGeom) dGeomBoxSetLengths(mODEGeom, lengths.x(), lengths.y(), lengths.z());
     return true;

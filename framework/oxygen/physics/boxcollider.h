@@ -6,12 +6,12 @@
 namespace oxygen {
 
 /** A box centred on its frame. Script function: setBoxLengths x y z (side lengths, m, each
-    finite and > 0). */
+    finite, > 0 and, on a body, at most physics::kMaxBodyExtent). */
 class BoxCollider : public Collider {
 public:
     BoxCollider() = default;
 
-    /** False, changing nothing, unless every length is finite and > 0. */
+    /** False (logged), changing nothing, unless every length is in range. */
     bool SetBoxLengths(const salt::Vector3f& lengths);
     const salt::Vector3f& GetBoxLengths() const { return mLengths; }
 

@@ -1,6 +1,6 @@
 #include "oxygen/physics/ccylindercollider.h"
 
-#include <cmath>
+#include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
 
@@ -9,7 +9,9 @@ dGeomID CCylinderCollider::CreateGeom() {
 }
 
 bool CCylinderCollider::SetParams(float radius, float length) {
-    if (!(radius > 0.0f) || !(length >= 0.0f) || !std::isfinite(radius) || !std::isfinite(length))
+    const physics::ValueCheck check(*this, "setParams");
+    if (!check.Positive("radius", radius, MaxSize(), "m") ||
+        !check.InRange("length", length, 0.0f, MaxSize(), "m"))
         return false;
     mRadius = radius;
     mLength = length;

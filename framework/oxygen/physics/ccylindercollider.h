@@ -7,12 +7,12 @@ namespace oxygen {
 
 /** A capsule centred on its frame, along its z axis. Script function: setParams radius length
     (m; the radius finite and > 0, the length of the cylinder part without the caps finite and
-    >= 0). */
+    >= 0; on a body both at most physics::kMaxBodyExtent). */
 class CCylinderCollider : public Collider {
 public:
     CCylinderCollider() = default;
 
-    /** False, changing nothing, unless both values are in range. */
+    /** False (logged), changing nothing, unless both values are in range. */
     bool SetParams(float radius, float length);
     float GetRadius() const { return mRadius; }
     float GetLength() const { return mLength; }

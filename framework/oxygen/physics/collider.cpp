@@ -1,8 +1,12 @@
 #include "oxygen/physics/collider.h"
 
+#include <limits>
+
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/collisionhandler.h"
+#include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/transformcollider.h"
+#include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
 
@@ -44,14 +48,22 @@ void Collider::OnSymmetricCollision(boost::shared_ptr<Collider> collidee, dConta
 }
 
 bool Collider::SetPosition(const salt::Vector3f& pos) {
-    if (!TakesOffset() || !salt::IsFinite(pos)) return false;
+    const physics::ValueCheck check(*this, "setPosition");
+    if (!TakesOffset())
+        return check.Refuse("position", physics::ValueCheck::Text(pos), "it takes no offset");
+    const float bound = MovesWithBody() ? physics::kMaxBodyExtent : physics::kMaxCoordinate;
+    if (!check.Near("position", pos, bound, "m")) return false;
     mOffset.SetPos(pos);
     PlaceGeoms();
     return true;
 }
 
 bool Collider::SetRotation(const salt::Vector3f& degrees) {
-    if (!TakesOffset() || !salt::IsFinite(degrees)) return false;
+    const physics::ValueCheck check(*this, "setRotation");
+    if (!TakesOffset()) {
+        return check.Refuse("rotation", physics::ValueCheck::Text(degrees), "it takes no offset");
+    }
+    if (!check.Finite("rotation", degrees, "deg")) return false;
     salt::Matrix m = salt::Matrix::RotationDeg(degrees);
     m.SetPos(mOffset.Pos());
     mOffset = m;
@@ -85,6 +97,16 @@ dBodyID Collider::FindBody() {
     if (!part) return nullptr;
     boost::shared_ptr<Body> body = part->GetChildOfClass<Body>();
     return body ? body->GetODEBody() : nullptr;
+}
+
+bool Collider::MovesWithBody() const {
+    if (mODEGeom && dGeomGetBody(mODEGeom)) return true;
+    boost::shared_ptr<zeitgeist::Node> part = GetPart();
+    return part && part->GetChildOfClass<Body>();
+}
+
+float Collider::MaxSize() const {
+    return MovesWithBody() ? physics::kMaxBodyExtent : std::numeric_limits<float>::max();
 }
 
 boost::shared_ptr<zeitgeist::Node> Collider::GetPart() const {

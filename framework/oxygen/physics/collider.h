@@ -23,6 +23,11 @@ namespace oxygen {
  * that declare themselves symmetric). The handlers are the collider's direct CollisionHandler
  * children, run in child order; the contact is ODE's record of it, seen from the first collider.
  *
+ * Values ODE cannot take are refused with one error line (valuecheck.h), keeping the previous
+ * one: any value that is not finite; for a collider moving with a body (its part has a Body) an
+ * offset or size over physics::kMaxBodyExtent, for a static one an offset over
+ * physics::kMaxCoordinate.
+ *
  * Script functions:
  *   setPosition x y z   offset of the geom in its parent's frame, m
  *   setRotation x y z   rotation of the geom in its parent's frame, degrees about x, then y, then
@@ -42,8 +47,8 @@ public:
     /** A contact in which this collider is the second: runs only the symmetric handlers. */
     void OnSymmetricCollision(boost::shared_ptr<Collider> collidee, dContact& contact);
 
-    /** Offset in the parent's frame; a value that is not finite, or any offset of a collider
-        that takes none, is refused (false). */
+    /** Offset in the parent's frame; refused (false, logged) beyond the bound above, and for a
+        collider that takes no offset. */
     bool SetPosition(const salt::Vector3f& pos);
     /** Rotation in the parent's frame, degrees about x, y, z; refused like SetPosition. */
     bool SetRotation(const salt::Vector3f& degrees);
@@ -60,6 +65,10 @@ protected:
     virtual dGeomID CreateGeom() { return nullptr; }
     /** The body the geom moves with: the Body child of the part, or null. */
     virtual dBodyID FindBody();
+    /** True when the geom moves with a body, or will: its part has a Body. */
+    bool MovesWithBody() const;
+    /** The largest size the shape takes, m: kMaxBodyExtent when it moves with a body. */
+    float MaxSize() const;
     /** Puts the geom where the offsets say: relative to its body or (static) to the part's
         world transform. */
     void PlaceGeom();

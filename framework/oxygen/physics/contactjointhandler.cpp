@@ -7,16 +7,14 @@
 #include "oxygen/physics/collider.h"
 #include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/space.h"
+#include "oxygen/physics/valuecheck.h"
 #include "oxygen/physics/world.h"
 
 namespace oxygen {
 
 namespace {
 const int kSlip = dContactSlip1 | dContactSlip2;
-
-bool InRange(float value, float low, float high) {
-    return std::isfinite(value) && value >= low && value <= high;
-}
+const float kUnbounded = std::numeric_limits<float>::max();
 
 bool IsRay(dGeomID geom) {
     return geom && dGeomGetClass(geom) == dRayClass;
@@ -133,7 +131,9 @@ void ContactJointHandler::SetMode(int flags, bool on) {
 }
 
 bool ContactJointHandler::SetContactFrictionMu(float mu) {
-    if (!InRange(mu, 0.0f, std::numeric_limits<float>::max())) return false;
+    if (!physics::ValueCheck(*this, "setContactFrictionMu")
+             .InRange("friction", mu, 0.0f, kUnbounded, ""))
+        return false;
     mSurfaceParameter.mu = mu;
     return true;
 }
@@ -143,13 +143,17 @@ void ContactJointHandler::SetContactBounceMode(bool on) {
 }
 
 bool ContactJointHandler::SetContactBounceValue(float restitution) {
-    if (!InRange(restitution, 0.0f, 1.0f)) return false;
+    if (!physics::ValueCheck(*this, "setContactBounceValue")
+             .InRange("restitution", restitution, 0.0f, 1.0f, ""))
+        return false;
     mSurfaceParameter.bounce = restitution;
     return true;
 }
 
 bool ContactJointHandler::SetMinBounceVel(float speed) {
-    if (!InRange(speed, 0.0f, std::numeric_limits<float>::max())) return false;
+    if (!physics::ValueCheck(*this, "setMinBounceVel")
+             .InRange("speed", speed, 0.0f, kUnbounded, "m/s"))
+        return false;
     mSurfaceParameter.bounce_vel = speed;
     return true;
 }
@@ -159,7 +163,8 @@ void ContactJointHandler::SetContactSoftERPMode(bool on) {
 }
 
 bool ContactJointHandler::SetContactSoftERP(float erp) {
-    if (!InRange(erp, 0.0f, 1.0f)) return false;
+    if (!physics::ValueCheck(*this, "setContactSoftERP").InRange("ERP", erp, 0.0f, 1.0f, ""))
+        return false;
     mSurfaceParameter.soft_erp = erp;
     return true;
 }
@@ -169,7 +174,8 @@ void ContactJointHandler::SetContactSoftCFMMode(bool on) {
 }
 
 bool ContactJointHandler::SetContactSoftCFM(float cfm) {
-    if (!InRange(cfm, 0.0f, std::numeric_limits<float>::max())) return false;
+    if (!physics::ValueCheck(*this, "setContactSoftCFM").InRange("CFM", cfm, 0.0f, kUnbounded, ""))
+        return false;
     mSurfaceParameter.soft_cfm = cfm;
     return true;
 }
@@ -179,7 +185,9 @@ void ContactJointHandler::SetContactSlipMode(bool on) {
 }
 
 bool ContactJointHandler::SetContactSlip(float slip) {
-    if (!InRange(slip, 0.0f, std::numeric_limits<float>::max())) return false;
+    if (!physics::ValueCheck(*this, "setContactSlip")
+             .InRange("slip", slip, 0.0f, kUnbounded, "(m/s)/N"))
+        return false;
     mSurfaceParameter.slip1 = slip;
     mSurfaceParameter.slip2 = slip;
     return true;

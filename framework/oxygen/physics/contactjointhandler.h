@@ -41,7 +41,7 @@ class World;
  * free of slip and not bouncing.
  *
  * Script functions (this handler's surface; each checks its argument and returns false,
- * changing nothing, on a bad call):
+ * changing nothing, on a bad call; a value out of range writes one error line, valuecheck.h):
  *   setContactFrictionMu mu      Coulomb friction coefficient, >= 0
  *   setContactBounceMode on      bounce on or off (true/false)
  *   setContactBounceValue e      restitution, 0 (none) .. 1 (elastic)

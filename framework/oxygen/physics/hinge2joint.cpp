@@ -16,10 +16,10 @@ void Hinge2Joint::ApplyAnchor(const salt::Vector3f& anchor) {
     dJointSetHinge2Anchor(GetODEJoint(), anchor.x(), anchor.y(), anchor.z());
 }
 
-void Hinge2Joint::ApplyAxis(int axis, const salt::Vector3f& direction) {
-    const dReal v[3] = {direction.x(), direction.y(), direction.z()};
-    // One axis at a time: a null axis stays as it is.
-    dJointSetHinge2Axes(GetODEJoint(), axis == 0 ? v : nullptr, axis == 0 ? nullptr : v);
+void Hinge2Joint::ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) {
+    const dReal a1[3] = {first.x(), first.y(), first.z()};
+    const dReal a2[3] = {second.x(), second.y(), second.z()};
+    dJointSetHinge2Axes(GetODEJoint(), a1, a2);
 }
 
 salt::Vector3f Hinge2Joint::GetAnchor(EBodyIndex index) const {

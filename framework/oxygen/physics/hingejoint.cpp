@@ -12,8 +12,9 @@ void HingeJoint::ApplyAnchor(const salt::Vector3f& anchor) {
     dJointSetHingeAnchor(GetODEJoint(), anchor.x(), anchor.y(), anchor.z());
 }
 
-void HingeJoint::ApplyAxis(int axis, const salt::Vector3f& direction) {
-    if (axis == 0) dJointSetHingeAxis(GetODEJoint(), direction.x(), direction.y(), direction.z());
+void HingeJoint::ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) {
+    (void)second;
+    dJointSetHingeAxis(GetODEJoint(), first.x(), first.y(), first.z());
 }
 
 salt::Vector3f HingeJoint::GetAnchor(EBodyIndex index) const {

@@ -15,10 +15,10 @@ class HingeJoint : public Joint {
 public:
     HingeJoint() = default;
 
-    void SetAnchor(const salt::Vector3f& anchor) { SetLocalAnchor(anchor); }
+    bool SetAnchor(const salt::Vector3f& anchor) { return SetLocalAnchor(anchor); }
     /** The anchor in world coordinates as seen from one body. */
     salt::Vector3f GetAnchor(EBodyIndex index) const;
-    void SetAxis(const salt::Vector3f& axis) { SetLocalAxis(0, axis); }
+    bool SetAxis(const salt::Vector3f& axis) { return SetLocalAxis(0, axis, "setAxis"); }
     /** The axis in world coordinates. */
     salt::Vector3f GetAxis() const;
     /** The angle, degrees. */
@@ -29,7 +29,8 @@ public:
 protected:
     dJointID CreateODEJoint(dWorldID world) override;
     void ApplyAnchor(const salt::Vector3f& anchor) override;
-    void ApplyAxis(int axis, const salt::Vector3f& direction) override;
+    int AxisCount() const override { return 1; }
+    void ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) override;
 };
 
 DECLARE_CLASS(HingeJoint)

@@ -5,6 +5,7 @@
 
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/physicsparams.h"
+#include "oxygen/physics/valuecheck.h"
 #include "oxygen/transform.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
@@ -22,6 +23,18 @@ int AxisParameter(int parameter, int axis) {
 
 bool ValidAxis(int axis) {
     return axis == 0 || axis == 1 || axis == 2;
+}
+
+// The sine of the angle between two directions, in double.
+double Sine(const salt::Vector3f& a, const salt::Vector3f& b) {
+    const double ax = a.x(), ay = a.y(), az = a.z(), bx = b.x(), by = b.y(), bz = b.z();
+    const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+    return std::sqrt(cx * cx + cy * cy + cz * cz) /
+           (std::sqrt(ax * ax + ay * ay + az * az) * std::sqrt(bx * bx + by * by + bz * bz));
+}
+
+std::string BodyText(const boost::shared_ptr<Body>& body) {
+    return body ? "'" + body->GetFullPath() + "'" : std::string("the world");
 }
 }  // namespace
 
@@ -58,6 +71,16 @@ bool Joint::Attach(const boost::shared_ptr<Body>& body1, const boost::shared_ptr
     dBodyID b1 = body1 ? body1->GetODEBody() : nullptr;
     dBodyID b2 = body2 ? body2->GetODEBody() : nullptr;
     if (!b1 && !b2) return false;
+    const physics::ValueCheck check(*this, "attach");
+    if (b1 == b2) {
+        return check.Refuse("bodies", BodyText(body1) + " and " + BodyText(body2),
+                            "a joint connects two different bodies");
+    }
+    const dWorldID world = GetWorldID();
+    for (const auto& body : {body1, body2}) {
+        if (body && body->GetODEBody() && dBodyGetWorld(body->GetODEBody()) != world)
+            return check.Refuse("body", BodyText(body), "it moves in another scene's world");
+    }
     dJointAttach(mODEJoint, b1, b2);
     ApplyGeometry();
     OnAttached();
@@ -105,25 +128,55 @@ void Joint::ApplyGeometry() {
     if (!CanApplyGeometry()) return;
     const salt::Matrix frame = GetAnchorFrame();
     if (mAnchorSet) ApplyAnchor(frame.Transform(mLocalAnchor));
-    for (int axis = 0; axis < 2; ++axis)
-        if (mAxisSet[axis]) ApplyAxis(axis, frame.Rotate(mLocalAxis[axis]));
+    if (mAxisSet[0] || (AxisCount() == 2 && mAxisSet[1]))
+        ApplyAxes(frame.Rotate(LocalAxis(0)), frame.Rotate(LocalAxis(1)));
 }
 
-void Joint::SetLocalAnchor(const salt::Vector3f& anchor) {
+salt::Vector3f Joint::LocalAxis(int axis) const {
+    if (mAxisSet[axis]) return mLocalAxis[axis];
+    const salt::Vector3f fallback = axis == 0 ? salt::Vector3f(1, 0, 0) : salt::Vector3f(0, 1, 0);
+    const int other = 1 - axis;
+    if (mAxisSet[other] && Sine(fallback, mLocalAxis[other]) < physics::kMinAxisSine)
+        return salt::Vector3f(0, 0, 1);
+    return fallback;
+}
+
+bool Joint::SetLocalAnchor(const salt::Vector3f& anchor, const char* method) {
+    if (!physics::ValueCheck(*this, method).Near("anchor", anchor, physics::kMaxCoordinate, "m"))
+        return false;
     mLocalAnchor = anchor;
     mAnchorSet = true;
     ApplyGeometry();
+    return true;
 }
 
-void Joint::SetLocalAxis(int axis, const salt::Vector3f& direction) {
-    if (axis < 0 || axis > 1) return;
+bool Joint::SetLocalAxis(int axis, const salt::Vector3f& direction, const char* method) {
+    const physics::ValueCheck check(*this, method);
+    if (axis < 0 || axis >= AxisCount()) {
+        return check.Refuse("axis number", std::to_string(axis),
+                            "the joint has " + std::to_string(AxisCount()) + " axes");
+    }
+    if (!check.Direction("axis", direction)) return false;
+    const int other = 1 - axis;
+    if (AxisCount() == 2 && mAxisSet[other] &&
+        Sine(direction, mLocalAxis[other]) < physics::kMinAxisSine) {
+        return check.Refuse(
+            "axis", physics::ValueCheck::Text(direction),
+            "it is parallel to the other axis " + physics::ValueCheck::Text(mLocalAxis[other]));
+    }
     mLocalAxis[axis] = direction;
     mAxisSet[axis] = true;
     ApplyGeometry();
+    return true;
 }
 
-void Joint::SetParameter(int parameter, float value) {
-    if (!mODEJoint) return;
+bool Joint::SetParameter(int parameter, float value) {
+    if (!std::isfinite(value)) {
+        return physics::ValueCheck(*this, "SetParameter")
+            .Refuse("value of parameter " + std::to_string(parameter),
+                    physics::ValueCheck::Text(value), "it must be finite");
+    }
+    if (!mODEJoint) return false;
     switch (dJointGetType(mODEJoint)) {
         case dJointTypeHinge:
             dJointSetHingeParam(mODEJoint, parameter, value);
@@ -146,6 +199,7 @@ void Joint::SetParameter(int parameter, float value) {
         default:
             break;
     }
+    return true;
 }
 
 float Joint::GetParameter(int parameter) const {
@@ -168,19 +222,30 @@ float Joint::GetParameter(int parameter) const {
     }
 }
 
-void Joint::SetMaxMotorForce(int axis, float force) {
-    if (ValidAxis(axis) && std::isfinite(force) && force >= 0.0f)
-        SetParameter(AxisParameter(dParamFMax, axis), force);
+bool Joint::CheckAxisParameter(const char* method, int axis, const char* what, float value,
+                               float low, const char* unit) const {
+    const physics::ValueCheck check(*this, method);
+    if (!ValidAxis(axis))
+        return check.Refuse("axis number", std::to_string(axis), "it must be 0, 1 or 2");
+    return check.InRange(what, value, low, std::numeric_limits<float>::max(), unit);
+}
+
+bool Joint::SetMaxMotorForce(int axis, float force) {
+    return CheckAxisParameter("setMaxMotorForce", axis, "force", force, 0.0f, "N m") &&
+           SetParameter(AxisParameter(dParamFMax, axis), force);
 }
 
 float Joint::GetMaxMotorForce(int axis) const {
     return ValidAxis(axis) ? GetParameter(AxisParameter(dParamFMax, axis)) : 0.0f;
 }
 
-void Joint::SetAngularMotorVelocity(int axis, float degPerSec) {
-    if (!ValidAxis(axis) || !mODEJoint) return;
+bool Joint::SetAngularMotorVelocity(int axis, float degPerSec) {
+    if (!CheckAxisParameter("SetAngularMotorVelocity", axis, "velocity", degPerSec,
+                            -std::numeric_limits<float>::max(), "deg/s") ||
+        !mODEJoint)
+        return false;
     const double radPerSec = static_cast<double>(degPerSec) * kDegToRad;
-    SetParameter(AxisParameter(dParamVel, axis), static_cast<float>(radPerSec));
+    return SetParameter(AxisParameter(dParamVel, axis), static_cast<float>(radPerSec));
 }
 
 float Joint::GetAngularMotorVelocity(int axis) const {
@@ -188,24 +253,32 @@ float Joint::GetAngularMotorVelocity(int axis) const {
     return static_cast<float>(GetParameter(AxisParameter(dParamVel, axis)) * kRadToDeg);
 }
 
-void Joint::SetLowStopDeg(int axis, float deg) {
-    if (ValidAxis(axis) && std::isfinite(deg))
-        SetParameter(AxisParameter(dParamLoStop, axis), static_cast<float>(deg * kDegToRad));
+bool Joint::SetLowStopDeg(int axis, float deg) {
+    return CheckAxisParameter("setLowStopDeg", axis, "angle", deg,
+                              -std::numeric_limits<float>::max(), "deg") &&
+           SetParameter(AxisParameter(dParamLoStop, axis), static_cast<float>(deg * kDegToRad));
 }
 
-void Joint::SetHighStopDeg(int axis, float deg) {
-    if (ValidAxis(axis) && std::isfinite(deg))
-        SetParameter(AxisParameter(dParamHiStop, axis), static_cast<float>(deg * kDegToRad));
+bool Joint::SetHighStopDeg(int axis, float deg) {
+    return CheckAxisParameter("setHighStopDeg", axis, "angle", deg,
+                              -std::numeric_limits<float>::max(), "deg") &&
+           SetParameter(AxisParameter(dParamHiStop, axis), static_cast<float>(deg * kDegToRad));
 }
 
-void Joint::SetJointMaxSpeed1(float speed) {
+bool Joint::SetJointMaxSpeed1(float speed) {
+    if (!physics::ValueCheck(*this, "setJointMaxSpeed1").Finite("speed", speed, "rad/s"))
+        return false;
     mMaxSpeed[0] = std::fabs(speed);
     mMaxSpeedSet[0] = true;
+    return true;
 }
 
-void Joint::SetJointMaxSpeed2(float speed) {
+bool Joint::SetJointMaxSpeed2(float speed) {
+    if (!physics::ValueCheck(*this, "setJointMaxSpeed2").Finite("speed", speed, "rad/s"))
+        return false;
     mMaxSpeed[1] = std::fabs(speed);
     mMaxSpeedSet[1] = true;
+    return true;
 }
 
 bool Joint::GetJointMaxSpeed1(float& speed) const {
@@ -240,31 +313,26 @@ FUNCTION(Joint, attach) {
            obj->Attach(path1, path2);
 }
 
-// Runs a script function taking "axis value": the setter with them; false (nothing set) for
-// another call or an axis or value out of range.
+// Runs a script function taking "axis value": the setter (which checks them) with them; false
+// for another call.
 static bool CallWithAxisValue(Joint* joint, const zeitgeist::ParameterList& in,
-                              void (Joint::*setter)(int, float), float minValue) {
+                              bool (Joint::*setter)(int, float)) {
     int axis = 0;
     float value = 0.0f;
     zeitgeist::ParameterList::TIterator it = in.begin();
-    if (in.GetSize() != 2 || !in.AdvanceValue(it, axis) || !in.AdvanceValue(it, value) ||
-        !ValidAxis(axis) || !std::isfinite(value) || value < minValue)
-        return false;
-    (joint->*setter)(axis, value);
-    return true;
+    return in.GetSize() == 2 && in.AdvanceValue(it, axis) && in.AdvanceValue(it, value) &&
+           (joint->*setter)(axis, value);
 }
 
-// Runs a script function taking one finite float.
+// Runs a script function taking one float.
 static bool CallWithValue(Joint* joint, const zeitgeist::ParameterList& in,
-                          void (Joint::*setter)(float)) {
+                          bool (Joint::*setter)(float)) {
     float value = 0.0f;
-    if (in.GetSize() != 1 || !in.GetValue(in.begin(), value) || !std::isfinite(value)) return false;
-    (joint->*setter)(value);
-    return true;
+    return in.GetSize() == 1 && in.GetValue(in.begin(), value) && (joint->*setter)(value);
 }
 
 FUNCTION(Joint, setMaxMotorForce) {
-    return CallWithAxisValue(obj, in, &Joint::SetMaxMotorForce, 0.0f);
+    return CallWithAxisValue(obj, in, &Joint::SetMaxMotorForce);
 }
 
 FUNCTION(Joint, setJointMaxSpeed1) {
@@ -276,11 +344,11 @@ FUNCTION(Joint, setJointMaxSpeed2) {
 }
 
 FUNCTION(Joint, setLowStopDeg) {
-    return CallWithAxisValue(obj, in, &Joint::SetLowStopDeg, -std::numeric_limits<float>::max());
+    return CallWithAxisValue(obj, in, &Joint::SetLowStopDeg);
 }
 
 FUNCTION(Joint, setHighStopDeg) {
-    return CallWithAxisValue(obj, in, &Joint::SetHighStopDeg, -std::numeric_limits<float>::max());
+    return CallWithAxisValue(obj, in, &Joint::SetHighStopDeg);
 }
 
 void CLASS(Joint)::DefineClass() {

@@ -16,6 +16,14 @@ class Body;
  * and may be set before the bodies are attached: they take effect when attached. Angles are
  * reported in degrees (ODE radians * 57.29577951308232, as float), rates in deg/s.
  *
+ * Until the scene sets it, an axis is the joint's default: the first axis x, the second y, or z
+ * where that default would be parallel to the other axis a scene set.
+ *
+ * What ODE cannot take is refused with one error line (valuecheck.h), keeping what was there:
+ * attaching one body twice or a body of another scene's world, an anchor farther than
+ * physics::kMaxCoordinate, a zero axis, the two axes of a universal or hinge-2 joint parallel,
+ * and any value that is not finite.
+ *
  * Script functions (axis 0 is the first axis, 1 the second):
  *   attach path1 path2           bodies by node path, relative to the joint or absolute; a path
  *                                may name a Body or the Transform holding it; "" is the world
@@ -37,29 +45,33 @@ public:
     static boost::shared_ptr<Joint> GetJoint(dJointID joint);
 
     /** Connects the bodies (null = the static world) and applies the stored anchor and axes;
-        false without an ODE joint or when both are null. */
+        false without an ODE joint, when both are null, and (logged) for one body twice or a body
+        of another world. */
     bool Attach(const boost::shared_ptr<Body>& body1, const boost::shared_ptr<Body>& body2);
     /** Attach by node paths (see "attach"); false (logged) when a path leads to no body. */
     bool Attach(const std::string& path1, const std::string& path2);
     /** An attached body, or null (the world, or not attached). */
     boost::shared_ptr<Body> GetBody(EBodyIndex index) const;
 
-    /** An ODE joint parameter (dParamVel, dParamFMax2, ...; angles in radians). */
-    void SetParameter(int parameter, float value);
+    /** An ODE joint parameter (dParamVel, dParamFMax2, ...; angles in radians); a value that
+        is not finite is refused. */
+    bool SetParameter(int parameter, float value);
     float GetParameter(int parameter) const;
 
-    void SetMaxMotorForce(int axis, float force);
+    /** The setters of an axis' parameters refuse an axis other than 0, 1, 2 and a value that is
+        not finite; a force must not be negative. */
+    bool SetMaxMotorForce(int axis, float force);
     float GetMaxMotorForce(int axis) const;
     /** The motor's target velocity, given in deg/s and set in rad/s (converted in double). */
-    void SetAngularMotorVelocity(int axis, float degPerSec);
+    bool SetAngularMotorVelocity(int axis, float degPerSec);
     /** The motor's target velocity, deg/s. */
     float GetAngularMotorVelocity(int axis) const;
-    void SetLowStopDeg(int axis, float deg);
-    void SetHighStopDeg(int axis, float deg);
+    bool SetLowStopDeg(int axis, float deg);
+    bool SetHighStopDeg(int axis, float deg);
 
     /** Speed limits of motor commands, stored as absolute values; false until set. */
-    void SetJointMaxSpeed1(float speed);
-    void SetJointMaxSpeed2(float speed);
+    bool SetJointMaxSpeed1(float speed);
+    bool SetJointMaxSpeed2(float speed);
     bool GetJointMaxSpeed1(float& speed) const;
     bool GetJointMaxSpeed2(float& speed) const;
 
@@ -69,10 +81,11 @@ public:
     salt::Vector3f GetFeedbackForce(EBodyIndex index) const;
     salt::Vector3f GetFeedbackTorque(EBodyIndex index) const;
 
-    /** The anchor in the frame of the first body; applied when attached. */
-    void SetLocalAnchor(const salt::Vector3f& anchor);
-    /** An axis (0 or 1) in the frame of the first body; applied when attached. */
-    void SetLocalAxis(int axis, const salt::Vector3f& direction);
+    /** The anchor in the frame of the first body; applied when attached. method names the
+        setter in an error line. */
+    bool SetLocalAnchor(const salt::Vector3f& anchor, const char* method = "setAnchor");
+    /** An axis (below AxisCount) in the frame of the first body; applied when attached. */
+    bool SetLocalAxis(int axis, const salt::Vector3f& direction, const char* method);
 
     void OnLink() override;
     void DestroyODEObject() override;
@@ -81,10 +94,13 @@ protected:
     virtual dJointID CreateODEJoint(dWorldID world) = 0;
     /** Hands the anchor (world) to ODE. */
     virtual void ApplyAnchor(const salt::Vector3f& anchor) { (void)anchor; }
-    /** Hands an axis (world) to ODE. */
-    virtual void ApplyAxis(int axis, const salt::Vector3f& direction) {
-        (void)axis;
-        (void)direction;
+    /** The number of axes the joint takes: 0, 1 or 2. */
+    virtual int AxisCount() const { return 0; }
+    /** Hands the axes (world) to ODE, both at once: ODE checks each new axis against the other
+        it holds. A one-axis joint takes the first. */
+    virtual void ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) {
+        (void)first;
+        (void)second;
     }
     /** Runs after the bodies were attached and the anchor and axes applied. */
     virtual void OnAttached() {}
@@ -95,6 +111,10 @@ protected:
 
 private:
     void ApplyGeometry();
+    /** An axis in the first body's frame: the one set, else the default (see above). */
+    salt::Vector3f LocalAxis(int axis) const;
+    bool CheckAxisParameter(const char* method, int axis, const char* what, float value, float low,
+                            const char* unit) const;
 
     // Owned by the World; made in OnLink, freed in DestroyODEObject (or with the World).
     dJointID mODEJoint = nullptr;

@@ -6,21 +6,14 @@
 
 namespace oxygen {
 
-/** Reads the three finite floats of a "setAnchor"/"setAxis" call. */
-inline bool ReadJointVector(const zeitgeist::ParameterList& in, salt::Vector3f& v) {
-    zeitgeist::ParameterList::TIterator it = in.begin();
-    return in.GetSize() == 3 && in.AdvanceValue(it, v) && salt::IsFinite(v);
-}
-
-/** Runs a "setAnchor"/"setAxis" style script function: the setter with the call's vector;
-    false (nothing set) for a call that is not three finite floats. */
+/** Runs a "setAnchor"/"setAxis" style script function: the setter (which checks the value)
+    with the call's vector; false (nothing set) for a call that is not three floats. */
 template <class J>
 bool CallWithJointVector(J* joint, const zeitgeist::ParameterList& in,
-                         void (J::*setter)(const salt::Vector3f&)) {
+                         bool (J::*setter)(const salt::Vector3f&)) {
     salt::Vector3f v;
-    if (!ReadJointVector(in, v)) return false;
-    (joint->*setter)(v);
-    return true;
+    zeitgeist::ParameterList::TIterator it = in.begin();
+    return in.GetSize() == 3 && in.AdvanceValue(it, v) && (joint->*setter)(v);
 }
 
 /** Degrees from ODE radians, as the joints report them. */

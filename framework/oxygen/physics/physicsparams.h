@@ -90,6 +90,40 @@ constexpr double kJointFudgeFactor = 0.1;
 // robot part of 1e-7 kg makes the LCP fail, one of 1e-10 kg aborts ODE within half a second.
 constexpr float kMinMass = 1e-4f;
 
+// Bounds of the values the wrappers hand ODE (see valuecheck.h): ODE keeps its internal
+// assertions, and a value beyond one of these ends the whole process within seconds. Each is far
+// beyond anything on the 30 x 20 m field, and the limit it guards was found by stepping the robot
+// standing on the field with the ball, 5 s after the value was set.
+
+// Farthest a body, a Transform or a static collider sits from the origin, and a joint's anchor
+// from the frame it is given in, m. A body alone takes any finite position, but a joint spanning
+// 1e7 m (a thigh's anchor 1e7 m off, or a leg placed at 5e28 m by a template's sign) makes ODE's
+// solver fail and abort; within these bounds a joint spans at most 3e5 m.
+constexpr float kMaxCoordinate = 1e5f;
+// Largest size of a collider fixed to a body, and its offset from the body, m; also the largest
+// side, radius or length of a body's mass shape. A shape far larger than its part's mass turns
+// the contacts into long levers on a tiny inertia: the 50 g neck with a capsule of radius 100 m, a
+// foot with a 1000 m box, the ball with a sphere of radius 1e18 m abort ODE (a static collider
+// takes any size). The largest moving shape on the field is the robot's 0.18 m torso.
+constexpr float kMaxBodyExtent = 10.0f;
+// Smallest side or radius of a body's mass shape, m: a 1 kg box of side 1e-6 m (inertia 1e-13 kg
+// m^2) behind a 0.1 m collider aborts ODE as it tumbles; the smallest real part is a 0.01 m
+// sphere.
+constexpr float kMinMassLength = 1e-4f;
+// Shortest joint axis: any other is a direction. ODE aborts on normalising a zero axis, and an
+// axis much shorter than this may turn into one when it is turned into world coordinates in
+// float (components under 1e-38 round to zero).
+constexpr float kMinAxisLength = 1e-30f;
+// Smallest sine of the angle between the two axes of a universal or hinge-2 joint. ODE aborts on
+// parallel axes (at setting a hinge-2's, at stepping a universal's); float rounding in turning
+// axes within ~1e-7 of each other into world coordinates can make them exactly parallel.
+constexpr double kMinAxisSine = 1e-5;
+// Largest deviation of a rotation block from a rotation (column lengths from 1, column products
+// from 0). ODE turns a body's rotation into a quaternion and aborts on a zero one, and a static
+// geom rotated by a matrix scaled 1e20 breaks the collision pass; a rotation typed with four
+// digits (0.7071) is off by 2e-5.
+constexpr float kRotationTolerance = 1e-3f;
+
 // Auto-disable of resting bodies: on, with ODE's own thresholds, so a ball lying still costs
 // nothing; any contact with a moving body wakes it. An agent's parts never sleep (Body).
 constexpr bool kAutoDisable = true;

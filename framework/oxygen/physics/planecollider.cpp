@@ -1,6 +1,9 @@
 #include "oxygen/physics/planecollider.h"
 
 #include <cmath>
+#include <limits>
+
+#include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
 
@@ -9,12 +12,18 @@ dGeomID PlaneCollider::CreateGeom() {
 }
 
 bool PlaneCollider::SetParams(float a, float b, float c, float d) {
-    const float length = std::sqrt(a * a + b * b + c * c);
-    if (!(length > 0.0f) || !std::isfinite(length) || !std::isfinite(d)) return false;
-    mParams[0] = a / length;
-    mParams[1] = b / length;
-    mParams[2] = c / length;
-    mParams[3] = d / length;
+    const physics::ValueCheck check(*this, "setParams");
+    const salt::Vector3f normal(a, b, c);
+    if (!check.Direction("normal", normal) || !check.Finite("offset", d, "m")) return false;
+    const double length = std::sqrt(double(a) * a + double(b) * b + double(c) * c);
+    if (!(std::fabs(d / length) <= std::numeric_limits<float>::max())) {
+        return check.Refuse("offset", physics::ValueCheck::Text(d),
+                            "over the normal's length it must be finite");
+    }
+    mParams[0] = static_cast<float>(a / length);
+    mParams[1] = static_cast<float>(b / length);
+    mParams[2] = static_cast<float>(c / length);
+    mParams[3] = static_cast<float>(d / length);
     if (mODEGeom) dGeomPlaneSetParams(mODEGeom, mParams[0], mParams[1], mParams[2], mParams[3]);
     return true;
 }

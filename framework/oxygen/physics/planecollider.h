@@ -12,7 +12,8 @@ class PlaneCollider : public Collider {
 public:
     PlaneCollider() = default;
 
-    /** Sets the plane; the normal (a, b, c) is normalised, a zero normal refused. */
+    /** Sets the plane; the normal (a, b, c) is normalised; a zero normal or a value that is not
+        finite is refused (false, logged). */
     bool SetParams(float a, float b, float c, float d);
 
 protected:

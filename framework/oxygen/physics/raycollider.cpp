@@ -1,6 +1,8 @@
 #include "oxygen/physics/raycollider.h"
 
-#include <cmath>
+#include <limits>
+
+#include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
 
@@ -9,7 +11,10 @@ dGeomID RayCollider::CreateGeom() {
 }
 
 bool RayCollider::SetLength(float length) {
-    if (!(length > 0.0f) || !std::isfinite(length)) return false;
+    // A ray makes no contact: no length is a lever.
+    if (!physics::ValueCheck(*this, "setParams")
+             .Positive("length", length, std::numeric_limits<float>::max(), "m"))
+        return false;
     mLength = length;
     if (mODEGeom) dGeomRaySetLength(mODEGeom, length);
     return true;

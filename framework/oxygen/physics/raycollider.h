@@ -11,7 +11,7 @@ class RayCollider : public Collider {
 public:
     RayCollider() = default;
 
-    /** False, changing nothing, unless length is finite and > 0. */
+    /** False (logged), changing nothing, unless length is finite and > 0. */
     bool SetLength(float length);
     float GetLength() const { return mLength; }
 

@@ -8,8 +8,9 @@ dJointID SliderJoint::CreateODEJoint(dWorldID world) {
     return dJointCreateSlider(world, nullptr);
 }
 
-void SliderJoint::ApplyAxis(int axis, const salt::Vector3f& direction) {
-    if (axis == 0) dJointSetSliderAxis(GetODEJoint(), direction.x(), direction.y(), direction.z());
+void SliderJoint::ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) {
+    (void)second;
+    dJointSetSliderAxis(GetODEJoint(), first.x(), first.y(), first.z());
 }
 
 float SliderJoint::GetPosition() const {

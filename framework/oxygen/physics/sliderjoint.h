@@ -13,7 +13,7 @@ class SliderJoint : public Joint {
 public:
     SliderJoint() = default;
 
-    void SetAxis(const salt::Vector3f& axis) { SetLocalAxis(0, axis); }
+    bool SetAxis(const salt::Vector3f& axis) { return SetLocalAxis(0, axis, "setAxis"); }
     /** The position along the axis, m. */
     float GetPosition() const;
     /** Its rate, m/s. */
@@ -21,7 +21,8 @@ public:
 
 protected:
     dJointID CreateODEJoint(dWorldID world) override;
-    void ApplyAxis(int axis, const salt::Vector3f& direction) override;
+    int AxisCount() const override { return 1; }
+    void ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) override;
 };
 
 DECLARE_CLASS(SliderJoint)

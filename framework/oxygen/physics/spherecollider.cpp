@@ -1,6 +1,6 @@
 #include "oxygen/physics/spherecollider.h"
 
-#include <cmath>
+#include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
 
@@ -9,7 +9,8 @@ dGeomID SphereCollider::CreateGeom() {
 }
 
 bool SphereCollider::SetRadius(float radius) {
-    if (!(radius > 0.0f) || !std::isfinite(radius)) return false;
+    if (!physics::ValueCheck(*this, "setRadius").Positive("radius", radius, MaxSize(), "m"))
+        return false;
     mRadius = radius;
     if (mODEGeom) dGeomSphereSetRadius(mODEGeom, radius);
     return true;

@@ -5,12 +5,13 @@
 
 namespace oxygen {
 
-/** A sphere centred on its frame. Script function: setRadius r (m, finite and > 0). */
+/** A sphere centred on its frame. Script function: setRadius r (m, finite, > 0 and, on a body,
+    at most physics::kMaxBodyExtent). */
 class SphereCollider : public Collider {
 public:
     SphereCollider() = default;
 
-    /** False, changing nothing, unless radius is finite and > 0. */
+    /** False (logged), changing nothing, unless radius is in range. */
     bool SetRadius(float radius);
     float GetRadius() const { return mRadius; }
 

@@ -12,12 +12,9 @@ void UniversalJoint::ApplyAnchor(const salt::Vector3f& anchor) {
     dJointSetUniversalAnchor(GetODEJoint(), anchor.x(), anchor.y(), anchor.z());
 }
 
-void UniversalJoint::ApplyAxis(int axis, const salt::Vector3f& direction) {
-    if (axis == 0) {
-        dJointSetUniversalAxis1(GetODEJoint(), direction.x(), direction.y(), direction.z());
-    } else {
-        dJointSetUniversalAxis2(GetODEJoint(), direction.x(), direction.y(), direction.z());
-    }
+void UniversalJoint::ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) {
+    dJointSetUniversalAxis1(GetODEJoint(), first.x(), first.y(), first.z());
+    dJointSetUniversalAxis2(GetODEJoint(), second.x(), second.y(), second.z());
 }
 
 salt::Vector3f UniversalJoint::GetAnchor(EBodyIndex index) const {

@@ -14,10 +14,10 @@ class UniversalJoint : public Joint {
 public:
     UniversalJoint() = default;
 
-    void SetAnchor(const salt::Vector3f& anchor) { SetLocalAnchor(anchor); }
+    bool SetAnchor(const salt::Vector3f& anchor) { return SetLocalAnchor(anchor); }
     salt::Vector3f GetAnchor(EBodyIndex index) const;
-    void SetAxis1(const salt::Vector3f& axis) { SetLocalAxis(0, axis); }
-    void SetAxis2(const salt::Vector3f& axis) { SetLocalAxis(1, axis); }
+    bool SetAxis1(const salt::Vector3f& axis) { return SetLocalAxis(0, axis, "setAxis1"); }
+    bool SetAxis2(const salt::Vector3f& axis) { return SetLocalAxis(1, axis, "setAxis2"); }
     /** The angle about an axis (0 or 1), degrees. */
     float GetAngle(int axis) const;
     /** The rate about an axis (0 or 1), deg/s. */
@@ -26,7 +26,8 @@ public:
 protected:
     dJointID CreateODEJoint(dWorldID world) override;
     void ApplyAnchor(const salt::Vector3f& anchor) override;
-    void ApplyAxis(int axis, const salt::Vector3f& direction) override;
+    int AxisCount() const override { return 2; }
+    void ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) override;
 };
 
 DECLARE_CLASS(UniversalJoint)

@@ -5,6 +5,7 @@
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/joint.h"
 #include "oxygen/physics/physicsparams.h"
+#include "oxygen/physics/valuecheck.h"
 #include "oxygen/scene.h"
 
 namespace oxygen {
@@ -54,8 +55,11 @@ void World::Step(float deltaTime) {
     dWorldStep(mODEWorld, deltaTime);
 }
 
-void World::SetGravity(const salt::Vector3f& gravity) {
-    if (mODEWorld) dWorldSetGravity(mODEWorld, gravity.x(), gravity.y(), gravity.z());
+bool World::SetGravity(const salt::Vector3f& gravity) {
+    if (!physics::ValueCheck(*this, "SetGravity").Finite("gravity", gravity, "m/s^2") || !mODEWorld)
+        return false;
+    dWorldSetGravity(mODEWorld, gravity.x(), gravity.y(), gravity.z());
+    return true;
 }
 
 salt::Vector3f World::GetGravity() const {

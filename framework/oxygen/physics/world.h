@@ -20,7 +20,8 @@ public:
     /** Advances the world by deltaTime seconds. */
     void Step(float deltaTime);
 
-    void SetGravity(const salt::Vector3f& gravity);
+    /** Refuses (false, one error line, gravity kept) a value that is not finite. */
+    bool SetGravity(const salt::Vector3f& gravity);
     salt::Vector3f GetGravity() const;
 
     void OnLink() override;

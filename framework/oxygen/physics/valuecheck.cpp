@@ -1,0 +1,120 @@
+#include "oxygen/physics/valuecheck.h"
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "oxygen/physics/physicsparams.h"
+#include "zeitgeist/class.h"
+#include "zeitgeist/logserver.h"
+
+namespace oxygen {
+namespace physics {
+
+namespace {
+// Lengths in double: the squares of large float components overflow a float.
+double Length(const salt::Vector3f& v) {
+    return std::sqrt(double(v.x()) * v.x() + double(v.y()) * v.y() + double(v.z()) * v.z());
+}
+
+std::string RangeRule(float low, float high) {
+    const float most = std::numeric_limits<float>::max();
+    std::ostringstream rule;
+    rule << "it must be finite";
+    if (low > -most && high < most) {
+        rule << " and from " << low << " to " << high;
+    } else if (low > -most) {
+        rule << " and at least " << low;
+    } else if (high < most) {
+        rule << " and at most " << high;
+    }
+    return rule.str();
+}
+}  // namespace
+
+std::string ValueCheck::Text(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+std::string ValueCheck::Text(const salt::Vector3f& value) {
+    std::ostringstream text;
+    text << "(" << value << ")";
+    return text.str();
+}
+
+bool ValueCheck::Refuse(const std::string& what, const std::string& value,
+                        const std::string& rule) const {
+    boost::shared_ptr<zeitgeist::Class> cls = mNode.GetClass();
+    mNode.GetLog()->Error() << "(" << (cls ? cls->GetName() : std::string("ODEObject"))
+                            << ") ERROR: " << mMethod << " of '" << mNode.GetFullPath()
+                            << "' refused the " << what << " " << value << ": " << rule << "\n";
+    return false;
+}
+
+bool ValueCheck::Check(bool taken, const char* what, const std::string& value, const char* unit,
+                       const std::string& rule) const {
+    if (taken) return true;
+    return Refuse(what, *unit ? value + " " + unit : value, rule);
+}
+
+bool ValueCheck::InRange(const char* what, float value, float low, float high,
+                         const char* unit) const {
+    return Check(std::isfinite(value) && value >= low && value <= high, what, Text(value), unit,
+                 RangeRule(low, high));
+}
+
+bool ValueCheck::Positive(const char* what, float value, float high, const char* unit) const {
+    std::string rule = "it must be finite and positive";
+    if (high < std::numeric_limits<float>::max())
+        rule = "it must be finite, positive and at most " + Text(high);
+    return Check(std::isfinite(value) && value > 0.0f && value <= high, what, Text(value), unit,
+                 rule);
+}
+
+bool ValueCheck::Finite(const char* what, float value, const char* unit) const {
+    return Check(std::isfinite(value), what, Text(value), unit, "it must be finite");
+}
+
+bool ValueCheck::Finite(const char* what, const salt::Vector3f& value, const char* unit) const {
+    return Check(salt::IsFinite(value), what, Text(value), unit, "it must be finite");
+}
+
+bool ValueCheck::Near(const char* what, const salt::Vector3f& value, float maxDistance,
+                      const char* unit) const {
+    return Check(salt::IsFinite(value) && Length(value) <= maxDistance, what, Text(value), unit,
+                 "it must be finite and at most " + Text(maxDistance) + " " + unit +
+                     " from the origin of its frame");
+}
+
+bool ValueCheck::Direction(const char* what, const salt::Vector3f& value) const {
+    return Check(salt::IsFinite(value) && Length(value) >= kMinAxisLength, what, Text(value), "",
+                 "a direction must be finite and at least " + Text(kMinAxisLength) + " long");
+}
+
+bool ValueCheck::Rotation(const char* what, const salt::Matrix& value) const {
+    bool taken = true;
+    std::ostringstream text;
+    for (int r = 0; r < 3; ++r) {
+        text << (r == 0 ? "(" : "; ");
+        for (int c = 0; c < 3; ++c) {
+            text << (c == 0 ? "" : " ") << value.El(r, c);
+            taken = taken && std::isfinite(value.El(r, c));
+        }
+    }
+    text << ")";
+    for (int a = 0; a < 3 && taken; ++a) {
+        for (int b = a; b < 3; ++b) {
+            double product = 0;
+            for (int r = 0; r < 3; ++r) product += double(value.El(r, a)) * value.El(r, b);
+            if (std::fabs(product - (a == b ? 1.0 : 0.0)) > kRotationTolerance) taken = false;
+        }
+    }
+    return Check(
+        taken, what, text.str(), "",
+        "it must be a rotation: unit columns at right angles, within " + Text(kRotationTolerance));
+}
+
+}  // namespace physics
+}  // namespace oxygen
