@@ -60,8 +60,7 @@ void Space::CollideGeoms(dGeomID o1, dGeomID o2) {
     }
     dBodyID b1 = dGeomGetBody(o1);
     dBodyID b2 = dGeomGetBody(o2);
-    // The shapes of one body never push each other (ODE cannot join a body to itself).
-    if (b1 == b2) return;
+    if (!b1 && !b2) return;
     if (b1 && b2 && dAreConnectedExcluding(b1, b2, dJointTypeContact)) return;
     const int n =
         dCollide(o1, o2, physics::kMaxContactsPerPair, &mContacts[0].geom, sizeof(dContact));

@@ -14,9 +14,9 @@ class Collider;
  * nested in the space above it and groups the geoms of one object, for instance one robot
  * ("spacenao"): they collide with everything outside the space but never with each other.
  *
- * Collision pass: every pair of geoms whose boxes overlap, except two static geoms, two geoms
- * of one body and two bodies joined by a joint, gets at most kMaxContactsPerPair contacts; for each
- * contact the handlers of the pair's first collider run, then the symmetric handlers of the second
+ * Collision pass: every pair of geoms whose boxes overlap, except two static geoms and two
+ * bodies joined by a joint, gets at most kMaxContactsPerPair contacts; for each contact the
+ * handlers of the pair's first collider run, then the symmetric handlers of the second
  * (Collider::OnCollision, Collider::OnSymmetricCollision). The handlers make the contact joints,
  * which live until ReleaseContacts after the world step.
  */
