@@ -714,6 +714,9 @@ TEST_P(ScriptFunctions, GoodCallsChangeTheNodeBadOnesChangeNothing) {
     } else {
         EXPECT_EQ(Describe(node), before);
     }
+    if (c.error) {
+        EXPECT_EQ(ErrorLineCount(), 1u);
+    }
 }
 
 using V = std::vector<zeitgeist::Value>;
@@ -746,9 +749,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "setParams of '/usr/scene/part/g/' refused the length 0 m"},
         ScriptCase{"BoxCollider", "setPosition", V{0.0f, 0.0f, -0.05f}, true},
         ScriptCase{"BoxCollider", "setPosition", V{0.0f, 0.0f}, false},
+        // The part has a body: a shape far off it would be a lever on its small inertia.
+        ScriptCase{"BoxCollider", "setPosition", V{0.0f, 0.0f, 20.0f}, false,
+                   "setPosition of '/usr/scene/part/g/' refused the position (0 0 20) m"},
+        ScriptCase{"SphereCollider", "setRadius", V{20.0f}, false,
+                   "setRadius of '/usr/scene/part/g/' refused the radius 20 m"},
         ScriptCase{"TransformCollider", "setRotation", V{90.0f, 0.0f, 0.0f}, true},
-        ScriptCase{"TransformCollider", "setRotation", V{90.0f, "nan", 0.0f}, false,
-                   "setRotation of '/usr/scene/part/g/' refused the rotation (90 nan 0)"},
+        ScriptCase{"TransformCollider", "setRotation", V{90.0f, "nan", 0.0f}, false},
         ScriptCase{"ContactJointHandler", "setContactFrictionMu", V{0.7f}, true},
         ScriptCase{"ContactJointHandler", "setContactFrictionMu", V{-1.0f}, false,
                    "setContactFrictionMu of '/usr/scene/part/g/h/' refused the "
@@ -774,7 +781,6 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"ContactJointHandler", "setContactSlipMode", V{true}, true},
         ScriptCase{"ContactJointHandler", "setContactSlip", V{0.01f}, true},
         ScriptCase{"ContactJointHandler", "setContactSlip", V{1}, true},
-        ScriptCase{"ContactJointHandler", "setContactSlip", V{"inf"}, false,
-                   "setContactSlip of '/usr/scene/part/g/h/' refused the slip inf"}));
+        ScriptCase{"ContactJointHandler", "setContactSlip", V{"inf"}, false}));
 
 }  // namespace

@@ -335,6 +335,67 @@ std::vector<dReal> BodyStates(const std::vector<boost::shared_ptr<Body> >& bodie
     return state;
 }
 
+// A body's pose and motion setter given one value it must refuse.
+struct BodyRefusal {
+    const char* method;
+    std::function<bool(Body&)> call;
+    // The piece of the error line after "<method> of '<path>' refused the ".
+    const char* value;
+};
+
+void PrintTo(const BodyRefusal& r, std::ostream* os) {
+    *os << r.method << " " << r.value;
+}
+
+class BodyRefusals : public PhysicsTest, public ::testing::WithParamInterface<BodyRefusal> {};
+
+TEST_P(BodyRefusals, WriteOneLineNamingMethodBodyAndValueAndKeepTheState) {
+    const BodyRefusal& r = GetParam();
+    MakeGround(*mCore, "/usr/scene/ground");
+    auto body = MakeBox(*mCore, "/usr/scene/box", salt::Vector3f(1, 2, 0.5f),
+                        salt::Vector3f(0.1f, 0.1f, 0.1f), 1.0f);
+    body->SetVelocity(salt::Vector3f(0.5f, 0, 0));
+    const std::vector<dReal> before = BodyStates({body});
+    EXPECT_FALSE(r.call(*body));
+    ASSERT_EQ(ErrorLineCount(), 1u);
+    mCore->GetLogServer()->Flush();
+    const std::string line = mErrors->Lines().at(0);
+    mErrors->Clear();
+    EXPECT_NE(line.find(std::string("(Body) ERROR: ") + r.method + " of '/usr/scene/box/body/' " +
+                        "refused the " + r.value),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(BodyStates({body}), before);
+    Run(1.0f);  // no force was kept for the step either
+    EXPECT_TRUE(salt::IsFinite(body->GetPosition()));
+    EXPECT_NEAR(body->GetPosition().z(), 0.05f, 0.01f);
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    PoseAndMotion, BodyRefusals,
+    ::testing::Values(
+        BodyRefusal{"SetPosition",
+                    [](Body& b) { return b.SetPosition(salt::Vector3f(kNaN, 0, 0)); },
+                    "position (nan 0 0) m"},
+        BodyRefusal{"SetPosition",
+                    [](Body& b) { return b.SetPosition(salt::Vector3f(0, 1e30f, 0)); },
+                    "position (0 1e+30 0) m"},
+        BodyRefusal{"SetRotation", [](Body& b) { return b.SetRotation(salt::Matrix()); },
+                    "rotation (0 0 0; 0 0 0; 0 0 0)"},
+        BodyRefusal{"SetVelocity",
+                    [](Body& b) { return b.SetVelocity(salt::Vector3f(0, kInf, 0)); },
+                    "velocity (0 inf 0) m/s"},
+        BodyRefusal{"SetAngularVelocity",
+                    [](Body& b) { return b.SetAngularVelocity(salt::Vector3f(0, 0, kNaN)); },
+                    "angular velocity (0 0 nan) rad/s"},
+        BodyRefusal{"AddForce", [](Body& b) { return b.AddForce(salt::Vector3f(kNaN, 0, 0)); },
+                    "force (nan 0 0) N"},
+        BodyRefusal{"AddTorque", [](Body& b) { return b.AddTorque(salt::Vector3f(0, -kInf, 0)); },
+                    "torque (0 -inf 0) N m"}));
+
 std::vector<dReal> RunRobotWithBall(int cycles) {
     boost::shared_ptr<zeitgeist::Core> core = zeitgeist::Core::Create();
     korvanti_test::MakePhysicsScene(core);
