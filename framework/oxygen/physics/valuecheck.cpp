@@ -53,57 +53,55 @@ bool ValueCheck::Refuse(const std::string& what, const std::string& value,
     return false;
 }
 
-bool ValueCheck::Check(bool taken, const char* what, const std::string& value, const char* unit,
-                       const std::string& rule) const {
-    if (taken) return true;
+bool ValueCheck::RefuseIn(const char* what, const std::string& value, const char* unit,
+                          const std::string& rule) const {
     return Refuse(what, *unit ? value + " " + unit : value, rule);
 }
 
+// Each check builds its line only for a value it refuses: the setters run every cycle.
+
 bool ValueCheck::InRange(const char* what, float value, float low, float high,
                          const char* unit) const {
-    return Check(std::isfinite(value) && value >= low && value <= high, what, Text(value), unit,
-                 RangeRule(low, high));
+    if (std::isfinite(value) && value >= low && value <= high) return true;
+    return RefuseIn(what, Text(value), unit, RangeRule(low, high));
 }
 
 bool ValueCheck::Positive(const char* what, float value, float high, const char* unit) const {
+    if (std::isfinite(value) && value > 0.0f && value <= high) return true;
     std::string rule = "it must be finite and positive";
     if (high < std::numeric_limits<float>::max())
         rule = "it must be finite, positive and at most " + Text(high);
-    return Check(std::isfinite(value) && value > 0.0f && value <= high, what, Text(value), unit,
-                 rule);
+    return RefuseIn(what, Text(value), unit, rule);
 }
 
 bool ValueCheck::Finite(const char* what, float value, const char* unit) const {
-    return Check(std::isfinite(value), what, Text(value), unit, "it must be finite");
+    if (std::isfinite(value)) return true;
+    return RefuseIn(what, Text(value), unit, "it must be finite");
 }
 
 bool ValueCheck::Finite(const char* what, const salt::Vector3f& value, const char* unit) const {
-    return Check(salt::IsFinite(value), what, Text(value), unit, "it must be finite");
+    if (salt::IsFinite(value)) return true;
+    return RefuseIn(what, Text(value), unit, "it must be finite");
 }
 
 bool ValueCheck::Near(const char* what, const salt::Vector3f& value, float maxDistance,
                       const char* unit) const {
-    return Check(salt::IsFinite(value) && Length(value) <= maxDistance, what, Text(value), unit,
-                 "it must be finite and at most " + Text(maxDistance) + " " + unit +
-                     " from the origin of its frame");
+    if (salt::IsFinite(value) && Length(value) <= maxDistance) return true;
+    return RefuseIn(what, Text(value), unit,
+                    "it must be finite and at most " + Text(maxDistance) + " " + unit +
+                        " from the origin of its frame");
 }
 
 bool ValueCheck::Direction(const char* what, const salt::Vector3f& value) const {
-    return Check(salt::IsFinite(value) && Length(value) >= kMinAxisLength, what, Text(value), "",
-                 "a direction must be finite and at least " + Text(kMinAxisLength) + " long");
+    if (salt::IsFinite(value) && Length(value) >= kMinAxisLength) return true;
+    return RefuseIn(what, Text(value), "",
+                    "a direction must be finite and at least " + Text(kMinAxisLength) + " long");
 }
 
 bool ValueCheck::Rotation(const char* what, const salt::Matrix& value) const {
     bool taken = true;
-    std::ostringstream text;
-    for (int r = 0; r < 3; ++r) {
-        text << (r == 0 ? "(" : "; ");
-        for (int c = 0; c < 3; ++c) {
-            text << (c == 0 ? "" : " ") << value.El(r, c);
-            taken = taken && std::isfinite(value.El(r, c));
-        }
-    }
-    text << ")";
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) taken = taken && std::isfinite(value.El(r, c));
     for (int a = 0; a < 3 && taken; ++a) {
         for (int b = a; b < 3; ++b) {
             double product = 0;
@@ -111,8 +109,15 @@ bool ValueCheck::Rotation(const char* what, const salt::Matrix& value) const {
             if (std::fabs(product - (a == b ? 1.0 : 0.0)) > kRotationTolerance) taken = false;
         }
     }
-    return Check(
-        taken, what, text.str(), "",
+    if (taken) return true;
+    std::ostringstream text;
+    for (int r = 0; r < 3; ++r) {
+        text << (r == 0 ? "(" : "; ");
+        for (int c = 0; c < 3; ++c) text << (c == 0 ? "" : " ") << value.El(r, c);
+    }
+    text << ")";
+    return RefuseIn(
+        what, text.str(), "",
         "it must be a rotation: unit columns at right angles, within " + Text(kRotationTolerance));
 }
 

@@ -43,8 +43,9 @@ public:
     static std::string Text(const salt::Vector3f& value);
 
 private:
-    bool Check(bool taken, const char* what, const std::string& value, const char* unit,
-               const std::string& rule) const;
+    /** Refuse, with the unit (if any) after the value. */
+    bool RefuseIn(const char* what, const std::string& value, const char* unit,
+                  const std::string& rule) const;
 
     const zeitgeist::Leaf& mNode;
     const char* const mMethod;
