@@ -1,5 +1,7 @@
 #include "zeitgeist/leaf.h"
 
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -20,14 +22,17 @@ void ForEachPathElement(const Leaf& leaf, F f) {
     }
 }
 
-/** The first child of node with that name, or null. */
-boost::shared_ptr<Leaf> FindNamedChild(const Node& node, const std::string& name) {
-    for (const auto& c : node)
-        if (c->GetName() == name) return c;
-    return boost::shared_ptr<Leaf>();
-}
-
 }  // namespace
+
+void Leaf::SetName(const std::string& name) {
+    std::string renamed = name;
+    // The parent's index orders its children by name: this leaf leaves it under the old one.
+    Node* const parent = mParentNode;
+    if (parent != nullptr) parent->UnindexChild(*this);
+    mName.swap(renamed);
+    if (parent != nullptr) parent->IndexChild(*this);
+    BumpStructureGeneration();
+}
 
 std::string Leaf::GetFullPath() const {
     // Sized in one walk up and written from its end in a second: a path of any depth.
@@ -88,6 +93,33 @@ void Leaf::UpdateCachedRecursive() {
 }
 
 std::atomic<std::uint64_t> Leaf::sStructureGeneration{1};
+std::atomic<std::uint64_t> Leaf::sPlacements{0};
+
+void Node::IndexChild(Leaf& child) const {
+    if (!mNameIndex) return;
+    try {
+        mNameIndex->insert(&child);
+    } catch (const std::bad_alloc&) {
+        // An index without the child would miss it: dropped, it is built anew when next needed.
+        mNameIndex.reset();
+    }
+}
+
+void Node::UnindexChild(const Leaf& child) const {
+    if (mNameIndex) mNameIndex->erase(const_cast<Leaf*>(&child));
+}
+
+boost::shared_ptr<Leaf> Node::FindIndexedChild(const std::string& name) const {
+    if (!mNameIndex) {
+        // Built aside: should it fail, the node is left without one.
+        auto index = std::make_unique<TNameIndex>();
+        for (const auto& c : mChildren) index->insert(c.get());
+        mNameIndex = std::move(index);
+    }
+    const auto found = mNameIndex->lower_bound(std::string_view(name));
+    if (found == mNameIndex->end() || (*found)->mName != name) return boost::shared_ptr<Leaf>();
+    return *(*found)->mPosition;
+}
 
 bool Node::AddChildReference(const boost::shared_ptr<Leaf>& child) {
     if (!child || child.get() == this) return false;
@@ -100,7 +132,8 @@ bool Node::AddChildReference(const boost::shared_ptr<Leaf>& child) {
     if (!child->GetCore()) child->SetCore(GetCore());
     mChildren.push_back(child);
     child->mPosition = std::prev(mChildren.end());
-    ++child->mPlacements;
+    child->mPlacement = sPlacements.fetch_add(1, std::memory_order_relaxed) + 1;
+    IndexChild(*child);
     // Before OnLink: what the child's link step gathers already sees it in place.
     BumpStructureGeneration();
     child->SetParent(boost::static_pointer_cast<Node>(shared_from_this()));
@@ -112,11 +145,13 @@ bool Node::RemoveChildReference(const boost::shared_ptr<Leaf>& child) {
     if (!child || child->mParentNode != this) return false;
     // Keep the child alive through its own unlink step.
     boost::shared_ptr<Leaf> keep = child;
-    const std::uint64_t placements = keep->mPlacements;
+    const std::uint64_t placement = keep->mPlacement;
     keep->OnUnlink();
     // The unlink step may have placed the child elsewhere, or here anew, itself.
-    if (keep->mParentNode != this || keep->mPlacements != placements) return true;
+    if (keep->mParentNode != this || keep->mPlacement != placement) return true;
+    UnindexChild(*keep);
     mChildren.erase(keep->mPosition);
+    if (mChildren.empty()) mNameIndex.reset();
     // After the erase: what an unlink step gathered still held the child.
     BumpStructureGeneration();
     keep->SetParent(boost::shared_ptr<Node>());
@@ -168,13 +203,13 @@ void Node::UnlinkChildren() {
 
 boost::shared_ptr<Leaf> Node::GetChild(const std::string& name, bool recursive) {
     if (name == "." || name == "..") return Leaf::GetChild(name, recursive);
-    boost::shared_ptr<Leaf> found = FindNamedChild(*this, name);
+    boost::shared_ptr<Leaf> found = FindChild(name);
     if (found || !recursive) return found;
     // Then each node below, depth first, searched the same way: its children first.
     VisitDescendants(
         [&name, &found](const boost::shared_ptr<Leaf>& leaf) {
             const Node* node = AsNode(*leaf);
-            if (node != nullptr) found = FindNamedChild(*node, name);
+            if (node != nullptr) found = node->FindChild(name);
             return static_cast<bool>(found);
         },
         true);

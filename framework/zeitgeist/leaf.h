@@ -25,10 +25,7 @@ public:
     ~Leaf() override = default;
 
     const std::string& GetName() const { return mName; }
-    void SetName(const std::string& name) {
-        mName = name;
-        BumpStructureGeneration();
-    }
+    void SetName(const std::string& name);
 
     /** A number that changes whenever any node of the process gains or loses a child or is
         renamed: what was gathered from a tree (lists of nodes, nodes found by class or by path)
@@ -86,9 +83,11 @@ private:
     // the parent holds this leaf; the parent pointer is null otherwise.
     Node* mParentNode = nullptr;
     TLeafList::iterator mPosition;
-    // How often this leaf was placed below a node: tells a removal that the leaf's own unlink
-    // step put it back in place.
-    std::uint64_t mPlacements = 0;
+    // The number of this leaf's latest placement below a node, drawn from sPlacements: siblings
+    // have rising numbers in the order of their list, and a removal sees from it that the leaf's
+    // own unlink step put it back in place. Written by Node::AddChildReference only.
+    std::uint64_t mPlacement = 0;
+    static std::atomic<std::uint64_t> sPlacements;
     // Set by Node's constructor: tells a node from a leaf without a type search.
     bool mIsNode = false;
 };

@@ -2,6 +2,9 @@
 #define ZEITGEIST_NODE_H
 
 #include <iterator>
+#include <memory>
+#include <set>
+#include <string_view>
 #include <utility>
 
 #include "zeitgeist/leaf.h"
@@ -11,6 +14,10 @@ namespace zeitgeist {
 /** A leaf with an ordered list of children; the tree owns its nodes through shared pointers. */
 class Node : public Leaf {
 public:
+    /** A node with fewer children finds a child by name by walking them; one with more keeps
+        an index of its children's names from its first such lookup on. */
+    static constexpr std::size_t kIndexedChildren = 16;
+
     explicit Node(const std::string& name = "<unnamed>") : Leaf(name) { mIsNode = true; }
     ~Node() override;
 
@@ -80,6 +87,34 @@ public:
     }
 
 private:
+    friend class Leaf;
+
+    /** Orders children by name, those of one name by their place in the list; a name alone
+        stands before the first child of that name. */
+    struct ByNameThenPlace {
+        using is_transparent = void;
+        bool operator()(const Leaf* a, const Leaf* b) const {
+            const int order = a->mName.compare(b->mName);
+            return order < 0 || (order == 0 && a->mPlacement < b->mPlacement);
+        }
+        bool operator()(const Leaf* a, std::string_view name) const { return a->mName < name; }
+        bool operator()(std::string_view name, const Leaf* b) const { return name < b->mName; }
+    };
+    typedef std::set<Leaf*, ByNameThenPlace> TNameIndex;
+
+    /** The first child of that name, or null. */
+    boost::shared_ptr<Leaf> FindChild(const std::string& name) const {
+        if (mNameIndex || mChildren.size() >= kIndexedChildren) return FindIndexedChild(name);
+        for (const auto& c : mChildren)
+            if (c->mName == name) return c;
+        return boost::shared_ptr<Leaf>();
+    }
+    /** FindChild through the name index, built first when there is none. */
+    boost::shared_ptr<Leaf> FindIndexedChild(const std::string& name) const;
+    /** Enter a child of this node in the name index, or take it out, where there is one. */
+    void IndexChild(Leaf& child) const;
+    void UnindexChild(const Leaf& child) const;
+
     /** Offers each descendant (only the children unless recursive) to visit, depth first: a
         child, then its own descendants, until visit accepts one (returns true). The way back up
         follows the parents, so a tree of any depth is walked without recursion and without
@@ -107,6 +142,10 @@ private:
     }
 
     TLeafList mChildren;
+    /** every child, found by name; built by the first lookup among kIndexedChildren or more
+        children, then kept by every change of the list and of a child's name, and dropped when
+        the list is empty */
+    mutable std::unique_ptr<TNameIndex> mNameIndex;
 };
 
 template <class T>

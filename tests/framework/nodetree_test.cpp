@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,124 @@ TEST_F(NodeTreeTest, ANodeThatPlacesItselfInItsUnlinkStepIsInOneListOnly) {
     EXPECT_EQ(PathsOf(found), std::vector<std::string>{"/t/other/mover/"});
     mRoot->UnlinkChildren();
     EXPECT_FALSE(mover->GetParent());
+}
+
+// --- a child by name: a node with few children walks them, one with many keeps an index
+
+class ChildByNameTest : public ::testing::TestWithParam<int> {
+protected:
+    /** Other children first, as many as the test's parameter. */
+    void SetUp() override {
+        mTop.reset(new Node("top"));
+        for (int i = 0; i < GetParam(); ++i) AddChild<TreeLeaf>(mTop, "f" + std::to_string(i));
+    }
+    boost::shared_ptr<Node> mTop;
+};
+
+TEST_P(ChildByNameTest, TheFirstChildOfTheNameAsTheListStandsNow) {
+    auto x1 = AddChild<TreeNode>(mTop, "x");
+    auto y = AddChild<TreeNode>(mTop, "y");
+    auto x2 = AddChild<Mover>(mTop, "x");
+    auto x3 = AddChild<TreeLeaf>(mTop, "x");
+    auto other = AddChild<TreeNode>(mTop, "other");
+    EXPECT_EQ(mTop->GetChild("x"), x1);
+    EXPECT_FALSE(mTop->GetChild("z"));
+
+    // Renamed, the first leaves its name to the next; named back, it is first again.
+    x1->SetName("w");
+    EXPECT_EQ(mTop->GetChild("x"), x2);
+    EXPECT_EQ(mTop->GetChild("w"), x1);
+    x1->SetName("x");
+    EXPECT_EQ(mTop->GetChild("x"), x1);
+    EXPECT_FALSE(mTop->GetChild("w"));
+
+    // Unlinked, the first leaves its name to the next; a rename makes a child before that one
+    // the first of the name.
+    x1->Unlink();
+    EXPECT_EQ(mTop->GetChild("x"), x2);
+    y->SetName("x");
+    EXPECT_EQ(mTop->GetChild("x"), y);
+    EXPECT_FALSE(mTop->GetChild("y"));
+    mTop->RemoveChildReference(y);
+    EXPECT_EQ(mTop->GetChild("x"), x2);
+
+    // Moved below another node by its own unlink step, then renamed there and put back last.
+    x2->elsewhere = other;
+    x2->Unlink();
+    EXPECT_EQ(mTop->GetChild("x"), x3);
+    EXPECT_EQ(other->GetChild("x"), x2);
+    x2->SetName("q");
+    EXPECT_FALSE(mTop->GetChild("q"));
+    x2->SetName("x");
+    mTop->AddChildReference(x2);
+    EXPECT_EQ(mTop->GetChild("x"), x3);
+    EXPECT_FALSE(other->GetChild("x"));
+    x3->SetName("v");
+    EXPECT_EQ(mTop->GetChild("x"), x2);
+    EXPECT_EQ(mTop->GetChild("v"), x3);
+
+    // Emptied and filled again.
+    mTop->UnlinkChildren();
+    EXPECT_FALSE(mTop->GetChild("x"));
+    mTop->AddChildReference(x1);
+    EXPECT_EQ(mTop->GetChild("x"), x1);
+    EXPECT_EQ(mTop->GetChild("x", true), x1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Children, ChildByNameTest,
+                         ::testing::Values(0, static_cast<int>(Node::kIndexedChildren) + 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("Few") : std::string("Many");
+                         });
+
+TEST(ChildByNameManyChangesTest, EveryLookupFindsTheFirstOfTheName) {
+    // Children of four names added, renamed, unlinked and moved away and back (which puts them
+    // last), at random: after each change every name finds the first child of the list with it.
+    const std::vector<std::string> names{"a", "b", "c", "d"};
+    std::mt19937 random(7);
+    auto pick = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    boost::shared_ptr<Node> top(new Node("top"));
+    boost::shared_ptr<Node> aside(new Node("aside"));
+    for (int i = 0; i < 40; ++i) AddChild<TreeNode>(top, names[pick(names.size())]);
+    for (int step = 0; step < 3000; ++step) {
+        const boost::shared_ptr<Leaf> some =
+            top->GetNumberOfChildren() == 0
+                ? boost::shared_ptr<Leaf>()
+                : *std::next(top->begin(),
+                             static_cast<std::ptrdiff_t>(pick(top->GetNumberOfChildren())));
+        switch (pick(5)) {
+            case 0:
+                AddChild<TreeNode>(top, names[pick(names.size())]);
+                break;
+            case 1:
+                if (some) some->SetName(names[pick(names.size())]);
+                break;
+            case 2:
+                if (some) some->Unlink();
+                break;
+            case 3:
+                if (some) {
+                    aside->AddChildReference(some);
+                    some->SetName(names[pick(names.size())]);
+                    top->AddChildReference(some);
+                }
+                break;
+            default:
+                if (aside->GetNumberOfChildren() > 0) top->AddChildReference(*aside->begin());
+                break;
+        }
+        for (const std::string& name : names) {
+            boost::shared_ptr<Leaf> first;
+            for (const auto& c : *top)
+                if (c->GetName() == name) {
+                    first = c;
+                    break;
+                }
+            ASSERT_EQ(top->GetChild(name), first) << "step " << step << ", name " << name;
+        }
+    }
 }
 
 // Unlinking a node's children one by one must not search its other children each time: with

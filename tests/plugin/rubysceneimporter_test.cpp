@@ -784,6 +784,33 @@ TEST_F(RubySceneImporterTest, TheCallerSeesWhatTheSceneDefines) {
     EXPECT_EQ(a + b, "4x");
 }
 
+TEST_F(RubySceneImporterTest, SelectFindsTheFirstChildOfTheNameAsTheTreeIsThen) {
+    // Enough other children that the lookup is not a short walk; the first of them is an "x".
+    std::string children;
+    std::string others;
+    for (int i = 0; i < 2 * static_cast<int>(zeitgeist::Node::kIndexedChildren); ++i) {
+        children += " (node Transform (setName f" + std::to_string(i) + "))";
+        others += " Transform:f" + std::to_string(i);
+    }
+    ASSERT_TRUE(Parse("(RSG 0 1) ((node Transform (setName t) (node Transform (setName x))" +
+                      children +
+                      " (node Transform (setName y)) (node Transform (setName x) (node Transform "
+                      "(setName x2))) (node Transform (setName x) (node Transform (setName "
+                      "x3)))))"));
+    ExpectLogged("ERROR: Select: x not found");
+
+    // The first "x" unlinked, then the first "x" renamed each time: the next one, a child before
+    // the last one that took the name, the last one, and a new one.
+    EXPECT_FALSE(
+        Parse("(RSG 0 1) ((select t (dropFirstChild)) (select t (select x (setName a)))"
+              " (select t (select y (setName x))) (select t (select x (setName b)))"
+              " (select t (select x (setName c))) (select t (node Transform (setName x)))"
+              " (select t (select x (setName d))) (select t (select x)))"));
+    EXPECT_EQ(Tree(), "Transform:t(" + others.substr(1) +
+                          " Transform:b Transform:a(Transform:x2) Transform:c(Transform:x3) "
+                          "Transform:d)");
+}
+
 TEST_F(RubySceneImporterTest, InterleavedTemplatesAndDefinesKeepTheirPlaces) {
     // Each define goes past every value and name, each template name into the first place left:
     // the template names take the caller's values in order while there are any, and every later
