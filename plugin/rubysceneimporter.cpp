@@ -442,12 +442,9 @@ bool RubySceneImporter::ReadDeltaStatements(const sexp::Element* element,
     const NestingGuard guard(mNesting);
     if (!CheckNesting(guard, element)) return false;
 
-    // The n-th "node" entry stands for the n-th child. The walk goes along the children; once a
-    // call has changed the shape of a tree, the child list may have changed, and the walk finds
-    // the n-th child again by counting.
-    std::size_t cursor = 0;
-    zeitgeist::TLeafList::const_iterator next = node->begin();
-    std::uint64_t shape = zeitgeist::Leaf::GetStructureGeneration();
+    // The n-th "node" entry stands for the n-th child of the list as it is when the entry is
+    // read: calls may change the list, and the cursor keeps its count through that.
+    zeitgeist::Node::ChildCursor children(node);
     // Atoms after an atom "node" are skipped up to the next list.
     bool skipping = false;
     for (; element != nullptr; element = element->Next()) {
@@ -462,20 +459,8 @@ bool RubySceneImporter::ReadDeltaStatements(const sexp::Element* element,
         const sexp::Element* first = element->First();
         if (first == nullptr) continue;
         boost::shared_ptr<oxygen::BaseNode> target = node;
-        if (first->IsAtom() && Translate(TextOf(first)) == "node") {
-            if (shape != zeitgeist::Leaf::GetStructureGeneration()) {
-                shape = zeitgeist::Leaf::GetStructureGeneration();
-                next = node->begin();
-                std::advance(next, static_cast<std::ptrdiff_t>(
-                                       std::min(cursor, node->GetNumberOfChildren())));
-            }
-            target.reset();
-            if (next != node->end()) {
-                target = boost::dynamic_pointer_cast<oxygen::BaseNode>(*next);
-                ++next;
-            }
-            ++cursor;
-        }
+        if (first->IsAtom() && Translate(TextOf(first)) == "node")
+            target = boost::dynamic_pointer_cast<oxygen::BaseNode>(children.Take());
         if (!ReadDeltaStatements(first, target)) return false;
     }
     return true;

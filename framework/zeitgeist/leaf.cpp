@@ -95,6 +95,23 @@ void Leaf::UpdateCachedRecursive() {
 std::atomic<std::uint64_t> Leaf::sStructureGeneration{1};
 std::atomic<std::uint64_t> Leaf::sPlacements{0};
 
+Node::ChildCursor::ChildCursor(const boost::shared_ptr<Node>& node)
+    : mNode(node), mAt(node->mChildren.begin()), mNextCursor(node->mCursors) {
+    node->mCursors = this;
+}
+
+Node::ChildCursor::~ChildCursor() {
+    ChildCursor** link = &mNode->mCursors;
+    while (*link != this) link = &(*link)->mNextCursor;
+    *link = mNextCursor;
+}
+
+boost::shared_ptr<Leaf> Node::ChildCursor::Take() {
+    ++mTaken;
+    if (mAt == mNode->mChildren.end()) return boost::shared_ptr<Leaf>();
+    return *mAt++;
+}
+
 void Node::IndexChild(Leaf& child) const {
     if (!mNameIndex) return;
     try {
@@ -134,6 +151,10 @@ bool Node::AddChildReference(const boost::shared_ptr<Leaf>& child) {
     child->mPosition = std::prev(mChildren.end());
     child->mPlacement = sPlacements.fetch_add(1, std::memory_order_relaxed) + 1;
     IndexChild(*child);
+    // A cursor past the end of the list stands at the new child's place or beyond it.
+    for (ChildCursor* c = mCursors; c != nullptr; c = c->mNextCursor)
+        if (c->mAt == mChildren.end() && c->mTaken == mChildren.size() - 1)
+            c->mAt = child->mPosition;
     // Before OnLink: what the child's link step gathers already sees it in place.
     BumpStructureGeneration();
     child->SetParent(boost::static_pointer_cast<Node>(shared_from_this()));
@@ -149,6 +170,9 @@ bool Node::RemoveChildReference(const boost::shared_ptr<Leaf>& child) {
     keep->OnUnlink();
     // The unlink step may have placed the child elsewhere, or here anew, itself.
     if (keep->mParentNode != this || keep->mPlacement != placement) return true;
+    // A cursor at this child or at a later one: its place now holds the child after that one.
+    for (ChildCursor* c = mCursors; c != nullptr; c = c->mNextCursor)
+        if (c->mAt != mChildren.end() && (*c->mAt)->mPlacement >= placement) ++c->mAt;
     UnindexChild(*keep);
     mChildren.erase(keep->mPosition);
     if (mChildren.empty()) mNameIndex.reset();

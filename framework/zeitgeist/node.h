@@ -18,6 +18,35 @@ public:
         an index of its children's names from its first such lookup on. */
     static constexpr std::size_t kIndexedChildren = 16;
 
+    /**
+     * A walk over a node's children by count: the n-th Take gives the n-th child of the list as
+     * it stands at that moment, however the list changed since the walk began. The node moves
+     * the cursor along as its list changes, at no more cost than the change itself; the cursor
+     * holds the node.
+     */
+    class ChildCursor {
+    public:
+        explicit ChildCursor(const boost::shared_ptr<Node>& node);
+        ~ChildCursor();
+        ChildCursor(const ChildCursor&) = delete;
+        ChildCursor& operator=(const ChildCursor&) = delete;
+
+        /** The child at the place of the count of children taken so far, or null when the list
+            is shorter; counts it either way. */
+        boost::shared_ptr<Leaf> Take();
+
+    private:
+        friend class Node;
+        const boost::shared_ptr<Node> mNode;
+        /** children taken so far, the place of the next one; written by Take */
+        std::size_t mTaken = 0;
+        /** the child at place mTaken, or the list's end when there is none; written by Take and
+            by mNode as its list changes */
+        TLeafList::const_iterator mAt;
+        /** mNode's next cursor; written by mNode's cursor list */
+        ChildCursor* mNextCursor = nullptr;
+    };
+
     explicit Node(const std::string& name = "<unnamed>") : Leaf(name) { mIsNode = true; }
     ~Node() override;
 
@@ -146,6 +175,8 @@ private:
         children, then kept by every change of the list and of a child's name, and dropped when
         the list is empty */
     mutable std::unique_ptr<TNameIndex> mNameIndex;
+    /** the cursors walking this node's children; written by ChildCursor */
+    ChildCursor* mCursors = nullptr;
 };
 
 template <class T>

@@ -331,6 +331,77 @@ TEST(ChildByNameManyChangesTest, EveryLookupFindsTheFirstOfTheName) {
     }
 }
 
+// --- a walk over the children by count
+
+TEST(ChildCursorTest, TheNthTakeIsTheNthChildOfTheListAsItStandsThen) {
+    boost::shared_ptr<Node> top(new Node("top"));
+    std::vector<boost::shared_ptr<TreeNode> > c;
+    for (int i = 0; i < 6; ++i) c.push_back(AddChild<TreeNode>(top, "c" + std::to_string(i)));
+    Node::ChildCursor cursor(top);
+    EXPECT_EQ(cursor.Take(), c[0]);
+    // The first child gone: c1 c2 c3 c4 c5.
+    top->RemoveChildReference(c[0]);
+    EXPECT_EQ(cursor.Take(), c[2]);
+    // The first child moved to the end: c2 c3 c4 c5 c1.
+    top->AddChildReference(c[1]);
+    EXPECT_EQ(cursor.Take(), c[4]);
+    // The child at the next place gone: c2 c3 c4 c1.
+    c[5]->Unlink();
+    EXPECT_EQ(cursor.Take(), c[1]);
+    // Past the end; children added up to the cursor's place and beyond.
+    EXPECT_FALSE(cursor.Take());
+    AddChild<TreeNode>(top, "d0");
+    auto d1 = AddChild<TreeNode>(top, "d1");
+    AddChild<TreeNode>(top, "d2");
+    EXPECT_EQ(cursor.Take(), d1);
+    // Another cursor over the same children: c2 c3 c4 c1 d0 d1 d2.
+    Node::ChildCursor second(top);
+    EXPECT_EQ(second.Take(), c[2]);
+    top->RemoveChildReference(c[2]);
+    EXPECT_EQ(second.Take(), c[4]);
+    EXPECT_FALSE(cursor.Take());
+}
+
+TEST(ChildCursorTest, ChangesAtRandomKeepTheCount) {
+    std::mt19937 random(11);
+    auto pick = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    boost::shared_ptr<Node> top(new Node("top"));
+    boost::shared_ptr<Node> aside(new Node("aside"));
+    for (int i = 0; i < 200; ++i) AddChild<TreeNode>(top, "c");
+    Node::ChildCursor cursor(top);
+    for (std::size_t taken = 0; taken < 400; ++taken) {
+        for (std::size_t changes = pick(4); changes-- > 0;) {
+            const std::size_t size = top->GetNumberOfChildren();
+            switch (pick(3)) {
+                case 0:
+                    AddChild<TreeNode>(top, "c");
+                    break;
+                case 1:
+                    if (size > 0)
+                        top->RemoveChildReference(
+                            *std::next(top->begin(), static_cast<std::ptrdiff_t>(pick(size))));
+                    break;
+                default:
+                    if (size > 0) {
+                        // Moved away and back: last now.
+                        const boost::shared_ptr<Leaf> moved =
+                            *std::next(top->begin(), static_cast<std::ptrdiff_t>(pick(size)));
+                        aside->AddChildReference(moved);
+                        top->AddChildReference(moved);
+                    }
+                    break;
+            }
+        }
+        const boost::shared_ptr<Leaf> expected =
+            taken < top->GetNumberOfChildren()
+                ? *std::next(top->begin(), static_cast<std::ptrdiff_t>(taken))
+                : boost::shared_ptr<Leaf>();
+        ASSERT_EQ(cursor.Take(), expected) << "take " << taken;
+    }
+}
+
 // Unlinking a node's children one by one must not search its other children each time: with
 // that search this many siblings take over a minute to take apart.
 TEST(NodeTreeWideTest, ManySiblingsAreTakenApartOneByOne) {

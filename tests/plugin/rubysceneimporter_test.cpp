@@ -69,6 +69,10 @@ zeitgeist::GCValue RaiseSigInt(zeitgeist::Object*, const ParameterList&) {
     raise(SIGINT);
     return true;
 }
+zeitgeist::GCValue UnlinkItself(zeitgeist::Object* obj, const ParameterList&) {
+    static_cast<zeitgeist::Leaf*>(obj)->Unlink();
+    return true;
+}
 zeitgeist::GCValue DropFirstChild(zeitgeist::Object* obj, const ParameterList&) {
     auto* node = dynamic_cast<zeitgeist::Node*>(obj);
     if (node == nullptr || node->GetNumberOfChildren() == 0) return false;
@@ -142,6 +146,7 @@ protected:
         transform->AddFunction("raiseSigInt", &RaiseSigInt);
         transform->AddFunction("dropFirstChild", &DropFirstChild);
         transform->AddFunction("endChild", &EndChild);
+        transform->AddFunction("unlinkItself", &UnlinkItself);
         mCore->GetFileServer()->SetResourcePrefix(mDir.Path());
         mScene = boost::dynamic_pointer_cast<oxygen::SceneServer>(
             mCore->CreateNode("oxygen/SceneServer", "/sys/server/scene"));
@@ -916,6 +921,23 @@ TEST_F(RubySceneImporterTest, DeltaEntriesCountTheChildrenAsTheyAreWhenTheyAreRe
         "(RDS 0 1) ((node (node (mark 1)) (dropFirstChild) (node (mark 2)) (node (mark 3)) (node "
         "(mark 4))))"));
     EXPECT_EQ(gCalls, (std::vector<std::string>{"b mark 1", "d mark 2", "e mark 3"}));
+}
+
+TEST_F(RubySceneImporterTest, DeltaEntriesCountTheChildrenAsTheyAreAfterUnlinksAndNestedWalks) {
+    // An entry's node unlinks itself; a nested delta import walks the same children and takes
+    // the first away; the outer entries go on at their counts in the list as it is then.
+    mDir.Write("inner.rds", "(RDS 0 1) ((node (mark i1)) (dropFirstChild) (node (mark i2)))");
+    std::string children;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"})
+        children += std::string(" (node Transform (setName ") + name + "))";
+    ASSERT_TRUE(Parse("(RSG 0 1) ((node Transform (setName t)" + children + "))"));
+
+    EXPECT_TRUE(
+        Parse("(RDS 0 1) ((node (node (mark 1) (unlinkItself)) (node (mark 2)) (importScene "
+              "inner.rds) (node (mark 3)) (node (mark 4)) (node (mark 5))))"));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a mark 1", "c mark 2", "b mark i1", "d mark i2",
+                                                "e mark 3", "f mark 4", "g mark 5"}));
+    EXPECT_EQ(Tree(), "Transform:t(Transform:c Transform:d Transform:e Transform:f Transform:g)");
 }
 
 TEST_F(DeltaSceneTest, StatementKeywordsOfFullScenesAreMethodsHere) {
