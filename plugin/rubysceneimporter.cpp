@@ -119,8 +119,10 @@ bool RubySceneImporter::ImportScene(const std::string& fileName,
     boost::shared_ptr<zeitgeist::FileServer> files = GetFile();
     std::string text;
     const zeitgeist::FileServer::ReadResult read =
-        files ? files->ReadFile(fileName, text, kMaxFileBytes)
+        files ? files->ReadFile(fileName, text, kMaxFileBytes,
+                                [this, &fileName] { return StopForInterrupt(fileName); })
               : zeitgeist::FileServer::ReadResult::kNotRead;
+    if (read == zeitgeist::FileServer::ReadResult::kStopped) return false;
     if (read == zeitgeist::FileServer::ReadResult::kTooBig) {
         GetLog()->Error() << "(RubySceneImporter) ERROR: file '" << fileName << "' is too big\n";
         return false;
@@ -154,6 +156,8 @@ bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
     // On the heap: its arena and open-list stack are large, and imports nest.
     auto reader = std::make_unique<sexp::Continuation>(buffer, static_cast<std::size_t>(size),
                                                        sexp::Continuation::Syntax::kScene);
+    // The graph is read whole before its first statement: Ctrl-C stops that read too.
+    reader->StopWhen([this] { return StopForInterrupt(mCurrentFile); });
     const sexp::Element* header = reader->Next();
     if (header == nullptr || reader->DroppedDeep() || !ReadSceneHeader(header) ||
         mFormatMajor != 0 || mFormatMinor != 1)
@@ -161,6 +165,7 @@ bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
 
     const ImportScope scope(*this, params);
     const sexp::Element* graph = reader->Next();
+    if (reader->Stopped()) return false;
     if (reader->DroppedDeep()) {
         // The reader passed over the too deep graph: what it delivers instead is no graph.
         FileError() << "': lists nested deeper than " << sexp::Continuation::kMaxDepth

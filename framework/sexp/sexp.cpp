@@ -39,6 +39,13 @@ inline bool IsEscapable(char ch) {
     return ch == '"' || ch == '\'' || ch == '(' || ch == ')' || ch == '\\';
 }
 
+/** kStopCheckBytes past at, or end when that is nearer. */
+const char* Later(const char* at, const char* end) {
+    return static_cast<std::size_t>(end - at) > Continuation::kStopCheckBytes
+               ? at + Continuation::kStopCheckBytes
+               : end;
+}
+
 /** Copies text[0..length) with every escape pair replaced by its character. */
 std::size_t Unescape(const char* text, std::size_t length, char* out) {
     std::size_t n = 0;
@@ -145,8 +152,14 @@ bool Continuation::ReadAtom(const char*& pos, const char* end, unsigned& line, b
 }
 
 const Element* Continuation::Next() {
+    // Two builds of one read: the one without a stop check asks nothing on its way.
+    return mStop ? Read<true>() : Read<false>();
+}
+
+template <bool kAsksStop>
+const Element* Continuation::Read() {
     mDroppedDeep = false;
-    if (mFailed || mPos >= mLength) return nullptr;
+    if (mFailed || mStopped || mPos >= mLength) return nullptr;
     mArena.Reset();
     const char* p = mText + mPos;
     const char* const end = mText + mLength;
@@ -156,6 +169,15 @@ const Element* Continuation::Next() {
     std::size_t depth = 0;
     bool dropping = false;
     const Element* result = nullptr;
+    // Where an element starts once the read has gone past check, the stop check is asked;
+    // true when it says stop.
+    const char* check = Later(p, end);
+    auto stopAt = [this, end, &check](const char* at) {
+        if (!kAsksStop || at < check) return false;
+        if (mStop()) return mStopped = true;
+        check = Later(at, end);
+        return false;
+    };
 
     while (p < end) {
         const char ch = *p;
@@ -165,6 +187,7 @@ const Element* Continuation::Next() {
             ++line;
             ++p;
         } else if (ch == '(') {
+            if (stopAt(p)) break;
             if (depth == kMaxDepth) dropping = mDroppedDeep = true;
             if (!dropping) {
                 Element* list = NewElement(true, line);
@@ -194,6 +217,7 @@ const Element* Continuation::Next() {
             p = newline == nullptr ? end : static_cast<const char*>(newline);
         } else {
             // The common case, a plain atom, is read here; quotes and escapes take the long way.
+            if (stopAt(p)) break;
             Element* atom = nullptr;
             const char* first = p;
             while (p < end && !(FlagsOf(*p) & mAtomStops)) ++p;

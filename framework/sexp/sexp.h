@@ -2,8 +2,10 @@
 #define SEXP_SEXP_H
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sexp {
@@ -62,6 +64,8 @@ class Continuation {
 public:
     /** Lists nested deeper than this are dropped whole, with the expression that holds them. */
     static constexpr std::size_t kMaxDepth = 256;
+    /** A read asks its stop check again once it has gone on this many bytes of text. */
+    static constexpr std::size_t kStopCheckBytes = 65536;
 
     enum class Syntax {
         /**
@@ -90,12 +94,22 @@ public:
      */
     const Element* Next();
 
+    /**
+     * Lets a long read stop: a call of Next asks stop at the start of an element once it has
+     * gone on another kStopCheckBytes bytes of text; once stop answers true, the expression
+     * being read is dropped and nothing more is delivered. Blanks, comments and a single atom
+     * are read through without asking.
+     */
+    void StopWhen(std::function<bool()> stop) { mStop = std::move(stop); }
+
     /** The line reached so far, counted from 1. */
     unsigned Line() const { return mLine; }
     /** Whether the read stopped at a badly formed expression. */
     bool Failed() const { return mFailed; }
     /** Whether the last call of Next passed over lists nested deeper than kMaxDepth. */
     bool DroppedDeep() const { return mDroppedDeep; }
+    /** Whether the stop check ended the read. */
+    bool Stopped() const { return mStopped; }
 
 private:
     /** Bump allocator whose blocks are kept and reused for the next expression. */
@@ -139,6 +153,9 @@ private:
         Element* tail;
     };
 
+    /** Next, asking mStop on the way when kAsksStop. */
+    template <bool kAsksStop>
+    const Element* Read();
     Element* NewElement(bool isList, unsigned line);
     /** Links an element into the innermost of depth open lists. */
     void Append(Element* element, std::size_t depth);
@@ -162,9 +179,13 @@ private:
     bool mFailed = false;
     /** set by Next when it dropped an expression for its depth */
     bool mDroppedDeep = false;
+    /** set by Next when mStop ended the read: nothing more is delivered */
+    bool mStopped = false;
     Arena mArena;
     /** the open lists of the expression being read, outermost first */
     Frame mStack[kMaxDepth];
+    /** asked now and then during a read (see StopWhen); empty: never */
+    std::function<bool()> mStop;
 };
 
 }  // namespace sexp

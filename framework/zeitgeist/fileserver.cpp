@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 
@@ -59,7 +60,8 @@ bool FileServer::ReadFile(const std::string& name, std::string& content) const {
 }
 
 FileServer::ReadResult FileServer::ReadFile(const std::string& name, std::string& content,
-                                            std::size_t maxBytes) const {
+                                            std::size_t maxBytes,
+                                            const std::function<bool()>& stop) const {
     std::string path;
     if (!Locate(name, path)) return ReadResult::kNotRead;
     // Not opened at the end: a file that cannot seek there would not open at all.
@@ -76,9 +78,17 @@ FileServer::ReadResult FileServer::ReadFile(const std::string& name, std::string
         if (static_cast<unsigned long long>(size) > maxBytes) return ReadResult::kTooBig;
         in.seekg(0);
     }
+    // In pieces, so that a stop is asked for now and then: a file near the limit takes seconds.
     std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), size);
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t read = 0;
+    while (read < text.size()) {
+        if (stop && stop()) return ReadResult::kStopped;
+        const std::size_t piece = std::min(kReadPieceBytes, text.size() - read);
+        in.read(text.data() + read, static_cast<std::streamsize>(piece));
+        read += static_cast<std::size_t>(in.gcount());
+        if (static_cast<std::size_t>(in.gcount()) < piece) break;
+    }
+    text.resize(read);
     // A file may hold more than its size said (it grew, or it is one whose size is not known
     // ahead): the rest is read as far as the limit allows.
     char chunk[65536];
@@ -86,6 +96,7 @@ FileServer::ReadResult FileServer::ReadFile(const std::string& name, std::string
         const std::size_t got = static_cast<std::size_t>(in.gcount());
         if (got > maxBytes - text.size()) return ReadResult::kTooBig;
         text.append(chunk, got);
+        if (stop && stop()) return ReadResult::kStopped;
     }
     if (in.bad()) return ReadResult::kNotRead;
     content.swap(text);

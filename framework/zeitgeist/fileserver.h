@@ -2,6 +2,7 @@
 #define ZEITGEIST_FILESERVER_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "zeitgeist/leaf.h"
@@ -31,11 +32,17 @@ public:
     /** The whole content of the file of that name. */
     bool ReadFile(const std::string& name, std::string& content) const;
 
-    enum class ReadResult { kRead, kNotRead, kTooBig };
+    enum class ReadResult { kRead, kNotRead, kTooBig, kStopped };
     /** The whole content of the file of that name when it holds at most maxBytes bytes; the size
         is checked before anything is read, so a huge file costs neither time nor memory. A file
-        whose size is not known ahead (under /proc) is read up to the limit. */
-    ReadResult ReadFile(const std::string& name, std::string& content, std::size_t maxBytes) const;
+        whose size is not known ahead (under /proc) is read up to the limit. A long read asks
+        stop (when given) now and then, at least once every kReadPieceBytes bytes: true ends
+        it, with content unchanged. */
+    ReadResult ReadFile(const std::string& name, std::string& content, std::size_t maxBytes,
+                        const std::function<bool()>& stop = {}) const;
+
+    /** A read asks its stop check again after this many bytes. */
+    static constexpr std::size_t kReadPieceBytes = std::size_t(16) << 20;
 
 private:
     std::string mPrefix;

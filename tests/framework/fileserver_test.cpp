@@ -1,6 +1,8 @@
 #include "zeitgeist/fileserver.h"
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -108,6 +110,29 @@ TEST(FileServerTest, AFileWithoutAKnownSizeIsReadUpToTheLimit) {
     EXPECT_EQ(files.ReadFile("/proc/version", content, version.size()),
               FileServer::ReadResult::kRead);
     EXPECT_EQ(content, version);
+}
+
+TEST(FileServerTest, ALongReadAsksItsStopNowAndThenAndEndsWhenTold) {
+    // Sparse: no disk space taken. Three pieces and a byte.
+    TempDir dir;
+    const std::string path = dir.Write("long.bin", "");
+    const std::size_t size = 3 * FileServer::kReadPieceBytes + 1;
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    FileServer files;
+    files.SetResourcePrefix(dir.Path());
+
+    int asked = 0;
+    std::string content = "untouched";
+    EXPECT_EQ(files.ReadFile("long.bin", content, size, [&asked] { return ++asked == 2; }),
+              FileServer::ReadResult::kStopped);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(content, "untouched");
+
+    asked = 0;
+    EXPECT_EQ(files.ReadFile("long.bin", content, size, [&asked] { return ++asked < 0; }),
+              FileServer::ReadResult::kRead);
+    EXPECT_GE(asked, 4);
+    EXPECT_EQ(content.size(), size);
 }
 
 }  // namespace

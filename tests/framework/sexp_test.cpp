@@ -242,6 +242,36 @@ TEST(SexpTest, KeptBlocksServeTheNextLargeExpression) {
     EXPECT_EQ(cont.Next(), nullptr);
 }
 
+TEST(SexpTest, ALongReadAsksItsStopNowAndThenAndEndsWhenTold) {
+    // One expression of many lines, over several times the bytes between two asks.
+    std::string text = "(scene";
+    unsigned lines = 1;
+    while (text.size() < 8 * sexp::Continuation::kStopCheckBytes) {
+        text += "\n(node Transform (setLocalPos 1 2 3))";
+        ++lines;
+    }
+    text += ")";
+
+    sexp::Continuation stopped(text, Syntax::kScene);
+    int asked = 0;
+    stopped.StopWhen([&asked] { return ++asked == 3; });
+    EXPECT_EQ(stopped.Next(), nullptr);
+    EXPECT_TRUE(stopped.Stopped());
+    EXPECT_EQ(asked, 3);
+    // It went on no further than three pieces of text.
+    EXPECT_LT(stopped.Line(), lines / 2);
+    EXPECT_EQ(stopped.Next(), nullptr);
+    EXPECT_EQ(asked, 3);
+
+    sexp::Continuation whole(text, Syntax::kScene);
+    asked = 0;
+    whole.StopWhen([&asked] { return ++asked < 0; });
+    ASSERT_NE(whole.Next(), nullptr);
+    EXPECT_FALSE(whole.Stopped());
+    EXPECT_GE(asked, 7);
+    EXPECT_EQ(whole.Line(), lines);
+}
+
 TEST(SexpTest, NullTextReadsAsEmpty) {
     sexp::Continuation cont(nullptr, 10, Syntax::kProtocol);
     EXPECT_EQ(cont.Next(), nullptr);

@@ -18,6 +18,7 @@
 #include "oxygen/sceneserver.h"
 #include "oxygen/simulationserver.h"
 #include "oxygen/transform.h"
+#include "sexp/sexp.h"
 #include "support/logcapture.h"
 #include "support/signals.h"
 #include "zeitgeist/fileserver.h"
@@ -1291,6 +1292,45 @@ TEST_F(InterruptTest, AnImportThatCtrlCStoppedIsNotBlamedOnItsFile) {
     EXPECT_EQ(ErrorLineCount(), before + 2);
     EXPECT_EQ(Tree(), "Transform(Transform)");
 }
+
+// A long text around a run of nodes: head, the nodes, then tail.
+struct LongText {
+    const char* name;
+    const char* head;
+    const char* tail;
+};
+
+std::ostream& operator<<(std::ostream& os, const LongText& c) {
+    return os << c.name;
+}
+
+class LongTextInterruptTest : public InterruptTest,
+                              public ::testing::WithParamInterface<LongText> {};
+
+TEST_P(LongTextInterruptTest, CtrlCStopsTheReadOfTheTextWithTheInterruptLine) {
+    // The text is read whole before its first statement. Ctrl-C has come when the read begins:
+    // the read stops at its first look, far from the end of the text.
+    const LongText& c = GetParam();
+    std::string scene = c.head;
+    while (scene.size() < 4 * sexp::Continuation::kStopCheckBytes)
+        scene += " (node Transform (setName n) (mark))\n";
+    scene += c.tail;
+    oxygen::SimulationServer::QuitFromSignal();
+    ExpectLogged("(RubySceneImporter) ERROR: interrupted while importing '<from string>'");
+
+    EXPECT_FALSE(Parse(scene));
+    EXPECT_EQ(ErrorLineCount(), 1u);
+    EXPECT_EQ(Tree(), "");
+    EXPECT_TRUE(gCalls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LongTextInterruptTest,
+                         ::testing::Values(LongText{"Graph", "(RSG 0 1) (", ")"},
+                                           LongText{"UnfinishedGraph", "(RSG 0 1) (", ""},
+                                           LongText{"UnfinishedHeader", "(RSG 0 1", ""}),
+                         [](const ::testing::TestParamInfo<LongText>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RubySceneImporterTest, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
     // Sparse: no disk space taken.
