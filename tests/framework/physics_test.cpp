@@ -162,6 +162,69 @@ TEST_F(PhysicsTest, EveryJointKindConnectsAndReportsItsAxes) {
     EXPECT_NEAR(base->GetPosition().z(), 2.0f, 1e-4f);
 }
 
+// Axes a scene gives a universal joint (its bodies unturned, so its first body's frame is the
+// world's); ODE holds x and y from the attach, and takes each new axis against the one it holds.
+struct UniversalAxes {
+    const char* name;
+    salt::Vector3f axis1;
+    bool setAxis2;
+    salt::Vector3f axis2;
+    // The second axis ODE holds in the end (the first is axis1).
+    salt::Vector3f held2;
+};
+
+void PrintTo(const UniversalAxes& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UniversalJointAxes : public PhysicsTest,
+                           public ::testing::WithParamInterface<UniversalAxes> {};
+
+TEST_P(UniversalJointAxes, ReachODEWithoutEverHoldingTwoParallelOnes) {
+    const UniversalAxes& c = GetParam();
+    MakeGround(*mCore, "/usr/scene/ground");
+    // A bar hanging from a base that a fixed joint holds in the air.
+    auto base = MakePart(*mCore, "/usr/scene/base", salt::Vector3f(0, 0, 2));
+    base->SetBoxTotal(0.1f, salt::Vector3f(0.02f, 0.02f, 0.02f));
+    ASSERT_TRUE(
+        MakeNode<FixedJoint>(*mCore, "FixedJoint", "/usr/scene/base/fix")->Attach("../body", ""));
+    MakePart(*mCore, "/usr/scene/arm", salt::Vector3f(0, 0, 1.8f))
+        ->SetBoxTotal(0.1f, salt::Vector3f(0.02f, 0.02f, 0.2f));
+    auto joint = MakeNode<UniversalJoint>(*mCore, "UniversalJoint", "/usr/scene/arm/joint");
+    ASSERT_TRUE(joint->SetAnchor(salt::Vector3f(0, 0, 0.2f)));
+    ASSERT_TRUE(joint->SetAxis1(c.axis1));
+    if (c.setAxis2) {
+        ASSERT_TRUE(joint->SetAxis2(c.axis2));
+    }
+    // ODE reports a pair of axes it finds no rest rotation for on the standard error, and goes
+    // on with a rotation it never wrote.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(joint->Attach("../body", "/usr/scene/base/body"));
+    dVector3 held[2];
+    dJointGetUniversalAxis1(joint->GetODEJoint(), held[0]);
+    dJointGetUniversalAxis2(joint->GetODEJoint(), held[1]);
+    Run(0.1f);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(held[0][i], c.axis1[i], 1e-6) << i;
+        EXPECT_NEAR(held[1][i], c.held2[i], 1e-6) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Axes, UniversalJointAxes,
+    ::testing::Values(
+        // The first along the y ODE holds; the second is the default beside y, z.
+        UniversalAxes{"FirstAlongTheHeldSecond", salt::Vector3f(0, 1, 0), false, salt::Vector3f(),
+                      salt::Vector3f(0, 0, 1)},
+        UniversalAxes{"EachAlongTheOtherHeldOne", salt::Vector3f(0, 1, 0), true,
+                      salt::Vector3f(1, 0, 0), salt::Vector3f(1, 0, 0)},
+        UniversalAxes{"NeitherAlongAHeldOne", salt::Vector3f(1, 0, 0), true,
+                      salt::Vector3f(0, 0, 1), salt::Vector3f(0, 0, 1)}),
+    [](const ::testing::TestParamInfo<UniversalAxes>& info) {
+        return std::string(info.param.name);
+    });
+
 TEST_F(PhysicsTest, UnlinkingAPartFreesItsPhysics) {
     MakeGround(*mCore, "/usr/scene/ground");
     auto a = MakeBox(*mCore, "/usr/scene/a", salt::Vector3f(0, 0, 0.05f),

@@ -25,18 +25,19 @@ bool ValidAxis(int axis) {
     return axis == 0 || axis == 1 || axis == 2;
 }
 
-// The sine of the angle between two directions, in double.
-double Sine(const salt::Vector3f& a, const salt::Vector3f& b) {
-    const double ax = a.x(), ay = a.y(), az = a.z(), bx = b.x(), by = b.y(), bz = b.z();
-    const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
-    return std::sqrt(cx * cx + cy * cy + cz * cz) /
-           (std::sqrt(ax * ax + ay * ay + az * az) * std::sqrt(bx * bx + by * by + bz * bz));
-}
-
 std::string BodyText(const boost::shared_ptr<Body>& body) {
     return body ? "'" + body->GetFullPath() + "'" : std::string("the world");
 }
 }  // namespace
+
+bool Joint::Parallel(const salt::Vector3f& a, const salt::Vector3f& b) {
+    // The sine of the angle between them, in double.
+    const double ax = a.x(), ay = a.y(), az = a.z(), bx = b.x(), by = b.y(), bz = b.z();
+    const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+    return std::sqrt(cx * cx + cy * cy + cz * cz) /
+               (std::sqrt(ax * ax + ay * ay + az * az) * std::sqrt(bx * bx + by * by + bz * bz)) <
+           physics::kMinAxisSine;
+}
 
 boost::shared_ptr<Joint> Joint::GetJoint(dJointID joint) {
     Joint* node = joint ? static_cast<Joint*>(dJointGetData(joint)) : nullptr;
@@ -136,8 +137,7 @@ salt::Vector3f Joint::LocalAxis(int axis) const {
     if (mAxisSet[axis]) return mLocalAxis[axis];
     const salt::Vector3f fallback = axis == 0 ? salt::Vector3f(1, 0, 0) : salt::Vector3f(0, 1, 0);
     const int other = 1 - axis;
-    if (mAxisSet[other] && Sine(fallback, mLocalAxis[other]) < physics::kMinAxisSine)
-        return salt::Vector3f(0, 0, 1);
+    if (mAxisSet[other] && Parallel(fallback, mLocalAxis[other])) return salt::Vector3f(0, 0, 1);
     return fallback;
 }
 
@@ -158,8 +158,7 @@ bool Joint::SetLocalAxis(int axis, const salt::Vector3f& direction, const char* 
     }
     if (!check.Direction("axis", direction)) return false;
     const int other = 1 - axis;
-    if (AxisCount() == 2 && mAxisSet[other] &&
-        Sine(direction, mLocalAxis[other]) < physics::kMinAxisSine) {
+    if (AxisCount() == 2 && mAxisSet[other] && Parallel(direction, mLocalAxis[other])) {
         return check.Refuse(
             "axis", physics::ValueCheck::Text(direction),
             "it is parallel to the other axis " + physics::ValueCheck::Text(mLocalAxis[other]));

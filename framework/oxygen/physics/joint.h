@@ -96,8 +96,8 @@ protected:
     virtual void ApplyAnchor(const salt::Vector3f& anchor) { (void)anchor; }
     /** The number of axes the joint takes: 0, 1 or 2. */
     virtual int AxisCount() const { return 0; }
-    /** Hands the axes (world) to ODE, both at once: ODE checks each new axis against the other
-        it holds. A one-axis joint takes the first. */
+    /** Hands the axes (world) to ODE, never two parallel ones; a one-axis joint takes the
+        first. */
     virtual void ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) {
         (void)first;
         (void)second;
@@ -108,6 +108,9 @@ protected:
     virtual bool CanApplyGeometry() const;
     /** A world point or direction from the frame anchors and axes are given in. */
     salt::Matrix GetAnchorFrame() const;
+    /** Whether two directions are too near parallel to be the two axes of one joint
+        (physics::kMinAxisSine). */
+    static bool Parallel(const salt::Vector3f& a, const salt::Vector3f& b);
 
 private:
     void ApplyGeometry();

@@ -13,8 +13,40 @@ void UniversalJoint::ApplyAnchor(const salt::Vector3f& anchor) {
 }
 
 void UniversalJoint::ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) {
-    dJointSetUniversalAxis1(GetODEJoint(), first.x(), first.y(), first.z());
-    dJointSetUniversalAxis2(GetODEJoint(), second.x(), second.y(), second.z());
+    // ODE takes one axis at a time and finds the joint's rest rotations from it and the other
+    // axis it holds then; for two parallel ones it finds none and goes on with garbage. So the
+    // first goes first unless it lies along the second ODE holds; then the second goes first,
+    // unless it too lies along the other held one: then a coordinate axis along neither stands
+    // in for the second meanwhile (of three at right angles, each direction lies along one at
+    // most).
+    const dJointID joint = GetODEJoint();
+    auto setFirst = [joint](const salt::Vector3f& v) {
+        dJointSetUniversalAxis1(joint, v.x(), v.y(), v.z());
+    };
+    auto setSecond = [joint](const salt::Vector3f& v) {
+        dJointSetUniversalAxis2(joint, v.x(), v.y(), v.z());
+    };
+    dVector3 held;
+    dJointGetUniversalAxis2(joint, held);
+    if (!Parallel(first, ToVector(held))) {
+        setFirst(first);
+        setSecond(second);
+        return;
+    }
+    dJointGetUniversalAxis1(joint, held);
+    if (Parallel(second, ToVector(held))) {
+        for (const salt::Vector3f& across :
+             {salt::Vector3f(1, 0, 0), salt::Vector3f(0, 1, 0), salt::Vector3f(0, 0, 1)}) {
+            if (Parallel(across, ToVector(held)) || Parallel(across, first)) continue;
+            setSecond(across);
+            break;
+        }
+        setFirst(first);
+        setSecond(second);
+        return;
+    }
+    setSecond(second);
+    setFirst(first);
 }
 
 salt::Vector3f UniversalJoint::GetAnchor(EBodyIndex index) const {
