@@ -189,7 +189,7 @@ bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
         ok = ReadSceneStatements(graph, root);
     }
     reader.reset();
-    InvokeQueued();
+    if (!InvokeQueued()) ok = false;
     // A read that ended without saying why (an empty list or expression where a statement or
     // value belongs) is left to the scene server, which reports an import that logged no line;
     // the lines of method calls, which never end an import, must not stand in for it. An
@@ -437,7 +437,11 @@ bool RubySceneImporter::InvokeQueued() {
     // Taken out first: a call may start an import of its own.
     std::list<NodeMethodCall> calls;
     calls.swap(GetParamEnv().mQueuedCalls);
-    for (const NodeMethodCall& call : calls) Invoke(call);
+    for (const NodeMethodCall& call : calls) {
+        // Ctrl-C ends the run: nothing needs the calls after it, however many the file queued.
+        if (StopForInterrupt(mCurrentFile)) return false;
+        Invoke(call);
+    }
     return true;
 }
 
@@ -636,6 +640,8 @@ bool RubySceneImporter::EvaluateExpression(const sexp::Element* first, std::stri
     }
     zeitgeist::GCValue result;
     if (!EvalCode(code, result)) {
+        // An eval that Ctrl-C ended is no fault of the file: the interrupt's line says why.
+        if (StopForInterrupt(mCurrentFile)) return false;
         FileError() << "': failed to eval expression " << code << "\n";
         return false;
     }

@@ -165,6 +165,8 @@ private:
     bool Invoke(const NodeMethodCall& call);
     /** Invoke without counting its lines. */
     bool InvokeCall(const NodeMethodCall& call);
+    /** Invokes the top environment's queued calls, first read first; false when Ctrl-C stopped
+        them (logged once). */
     bool InvokeQueued();
     void PushParamEnv(const boost::shared_ptr<zeitgeist::ParameterList>& params);
     void PopParameter();

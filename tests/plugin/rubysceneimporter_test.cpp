@@ -107,6 +107,12 @@ FUNCTION(Recorder, nothing) {
     Record(obj, "nothing", in);
     return zeitgeist::GCValue();
 }
+// Ctrl-C, from a call that waits for the end of the read.
+FUNCTION(Recorder, stop) {
+    Record(obj, "stop", in);
+    oxygen::SimulationServer::QuitFromSignal();
+    return true;
+}
 void CLASS(Recorder)::DefineClass() {
     AddBaseClass("oxygen/BaseNode");
     for (const auto& function :
@@ -118,6 +124,7 @@ void CLASS(Recorder)::DefineClass() {
     DEFINE_FUNCTION(Recorder, refuse);
     DEFINE_FUNCTION(Recorder, complain);
     DEFINE_FUNCTION(Recorder, nothing);
+    DEFINE_FUNCTION(Recorder, stop);
 }
 
 // A node that is no scene node.
@@ -1161,8 +1168,24 @@ TEST_F(InterruptTest, AnInterruptStopsEveryImportInProgressWithOneLine) {
 
     EXPECT_FALSE(Import("outer.rsg"));
     EXPECT_EQ(Tree(), "Transform(Recorder:r Transform)");
-    // the calls queued before the interrupt are made
-    EXPECT_EQ(gCalls, std::vector<std::string>{"r note yes"});
+    // Ctrl-C ends the run: not even the calls queued before it are made.
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_EQ(ErrorLineCount(), 1u);
+}
+
+TEST_F(InterruptTest, CtrlCStopsTheQueuedCallsOfAnImport) {
+    // The calls of nodes outside the Transform family wait for the end of the read; a Ctrl-C
+    // among them stops the rest.
+    std::string scene = "(RSG 0 1) ((node Recorder (setName r) (stop)";
+    for (int i = 0; i < 1000; ++i) scene += " (note " + std::to_string(i) + ")";
+    scene += ") (node Transform (setName t)))";
+    mDir.Write("queued.rsg", scene);
+    ExpectLogged("(RubySceneImporter) ERROR: interrupted while importing '" + mDir.Path() +
+                 "queued.rsg'");
+
+    EXPECT_FALSE(Import("queued.rsg"));
+    EXPECT_EQ(Tree(), "Recorder:r Transform:t");
+    EXPECT_EQ(gCalls, std::vector<std::string>{"r stop"});
     EXPECT_EQ(ErrorLineCount(), 1u);
 }
 
@@ -1186,7 +1209,8 @@ TEST_F(InterruptTest, CtrlCInAnEvalOfTheSceneEndsTheScriptThatImportsIt) {
     mDir.Write("eval.rsg",
                "(RSG 0 1) ((node Recorder (note (eval raise Interrupt))) (node Transform))");
     ExpectLogged("(ScriptServer) ERROR: Ruby error in '(eval)'");
-    ExpectLogged("failed to eval expression raise Interrupt");
+    ExpectLogged("(RubySceneImporter) ERROR: interrupted while importing '" + mDir.Path() +
+                 "eval.rsg'");
     ExpectLogged(
         "(ScriptServer) ERROR: Ruby error in '(eval)': (eval):1:in `method_missing': "
         "Interrupt");
