@@ -20,8 +20,9 @@ namespace ruby {
 
 /** Starts the interpreter and defines the script API on first use; later calls do nothing
     (Ruby cannot be started twice in one process). Must first run on the main thread, whose
-    stack Ruby scans for its values. Signal dispositions are left as they were, and a signal of
-    theirs that arrives while Ruby starts reaches them once they are back. */
+    stack Ruby scans for its values. The dispositions of the signals the process keeps for
+    itself (SIGINT, SIGTERM and the others that Ruby would take) are left as they were, and such
+    a signal that arrives while Ruby starts reaches them once they are back. */
 void EnsureStarted();
 
 /** Evaluates code at top level (fileName names it in backtraces). Ruby errors never escape:

@@ -545,6 +545,7 @@ TEST(ZeitgeistTest, BuildsTheCoreServersAndRunsTheBootstrapScript) {
 // then is still the process's. Here SIGINT waits blocked from the process's start and arrives
 // when the interpreter's start unblocks every signal.
 TEST(ZeitgeistTest, ASignalWhileTheInterpreterStartsReachesTheProcess) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -558,6 +559,7 @@ TEST(ZeitgeistTest, ASignalWhileTheInterpreterStartsReachesTheProcess) {
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGINT), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(ZeitgeistTest, RepeatedConstructionsShareOneInterpreter) {
