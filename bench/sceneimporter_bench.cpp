@@ -98,9 +98,7 @@ void BM_Defines(benchmark::State& state) {
 // (node Transform (setLocalPos 1 2 3)) once for each of the root's Transform children, in order.
 void BM_DeltaEntries(benchmark::State& state) {
     Importer importer;
-    for (int64_t i = 0; i < state.range(0); ++i)
-        importer.root->AddChildReference(
-            boost::dynamic_pointer_cast<zeitgeist::Leaf>(importer.core->New("oxygen/Transform")));
+    AddNamedChildren(importer, state.range(0));
     std::string scene = "(RubyDeltaScene 0 1)\n(";
     for (int64_t i = 0; i < state.range(0); ++i) scene += "(node Transform (setLocalPos 1 2 3))\n";
     Run(state, importer, scene + ")");

@@ -106,9 +106,7 @@ FUNCTION(Transform, setLocalTransform) {
                                 physics::ValueCheck::Text(m.m[15]) + ")",
                             "it must be finite");
     }
-    const bool rotationTaken = check.Rotation("rotation", m);
-    if (!check.Near("position", m.Pos(), physics::kMaxCoordinate, "m") || !rotationTaken)
-        return false;
+    if (!check.Pose(m)) return false;
     obj->SetLocalTransform(m);
     return true;
 }

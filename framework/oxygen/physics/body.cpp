@@ -129,12 +129,7 @@ const salt::Matrix& Body::GetWorldTransform() const {
 }
 
 void Body::SetWorldTransform(const salt::Matrix& transform) {
-    // The pose is taken whole or not at all.
-    const physics::ValueCheck check(*this, "SetWorldTransform");
-    const bool rotationTaken = check.Rotation("rotation", transform);
-    if (!check.Near("position", transform.Pos(), physics::kMaxCoordinate, "m") || !rotationTaken ||
-        !mODEBody)
-        return;
+    if (!physics::ValueCheck(*this, "SetWorldTransform").Pose(transform) || !mODEBody) return;
     ApplyRotation(transform);
     const salt::Vector3f pos = transform.Pos();
     dBodySetPosition(mODEBody, pos.x(), pos.y(), pos.z());

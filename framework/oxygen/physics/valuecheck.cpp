@@ -121,5 +121,11 @@ bool ValueCheck::Rotation(const char* what, const salt::Matrix& value) const {
         "it must be a rotation: unit columns at right angles, within " + Text(kRotationTolerance));
 }
 
+bool ValueCheck::Pose(const salt::Matrix& value) const {
+    // Both are asked, so that each refused part has its line.
+    const bool rotationTaken = Rotation("rotation", value);
+    return Near("position", value.Pos(), kMaxCoordinate, "m") && rotationTaken;
+}
+
 }  // namespace physics
 }  // namespace oxygen

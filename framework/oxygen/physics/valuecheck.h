@@ -37,6 +37,9 @@ public:
     bool Direction(const char* what, const salt::Vector3f& value) const;
     /** A finite rotation block, a rotation within kRotationTolerance. */
     bool Rotation(const char* what, const salt::Matrix& value) const;
+    /** A pose taken whole or not at all: its rotation and its position within kMaxCoordinate,
+        each refused with its own line. */
+    bool Pose(const salt::Matrix& value) const;
 
     /** A value as the error lines write it: a vector as "(x y z)". */
     static std::string Text(float value);
