@@ -141,11 +141,11 @@ TEST_F(PhysicsTest, EveryJointKindConnectsAndReportsItsAxes) {
     universal->SetAxis1(salt::Vector3f(1, 0, 0));
     universal->SetAxis2(salt::Vector3f(0, 1, 0));
     slider->SetAxis(salt::Vector3f(0, 0, 1));
-    for (Joint* joint : {static_cast<Joint*>(hinge2.get()), static_cast<Joint*>(universal.get()),
-                         static_cast<Joint*>(slider.get())}) {
+    for (Joint* joint : {static_cast<Joint*>(hinge2.get()), static_cast<Joint*>(universal.get())}) {
         joint->SetMaxMotorForce(0, 10.0f);
         joint->SetMaxMotorForce(1, 10.0f);
     }
+    slider->SetMaxMotorForce(0, 10.0f);
     // Degrees per second for every kind, set as radians per second.
     hinge2->SetAngularMotorVelocity(0, 90.0f);
     EXPECT_FLOAT_EQ(hinge2->GetParameter(dParamVel), 1.5707964f);

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "oxygen/physics/collider.h"
 #include "oxygen/physics/hingejoint.h"
+#include "oxygen/physics/space.h"
 #include "oxygen/physics/spherecollider.h"
 #include "oxygen/physics/world.h"
 #include "plugin/rubysceneimporter.h"
@@ -84,6 +86,37 @@ std::string TwoParts(const std::string& jointClass, const std::string& calls) {
            " (setName joint) (attach ../body ../../a/body) " + calls + "))";
 }
 
+// One 0.5 kg box "b" in the air away from the robot, turned by the given angles (degrees), with a
+// joint of the given class in it and the calls given for it.
+std::string OnePart(const std::string& jointClass, const std::string& calls,
+                    const std::string& degrees = "0 0 0") {
+    return "(node Transform (setName b) (setLocalPos 2 2 0.4) (setLocalRotation " + degrees +
+           ") (node Body (setName body) (setBoxTotal 0.5 0.1 0.1 0.1))"
+           "(node BoxCollider (setBoxLengths 0.1 0.1 0.1) (node ContactJointHandler))"
+           "(node " +
+           jointClass + " (setName joint) " + calls + "))";
+}
+
+// A box part "b" of the given mass (kg) and 0.1 m mass shape and a 0.1 m box collider "g" held
+// out by the TransformColliders given (each "t<n>" at the given offset), then the statements
+// given.
+std::string PartWithColliderHeldOut(const std::string& mass,
+                                    const std::vector<std::string>& offsets,
+                                    const std::string& then = "") {
+    std::string holders;
+    std::string ends;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        holders += "(node TransformCollider (setName t" + std::to_string(i + 1) +
+                   ") (setPosition " + offsets[i] + ") ";
+        ends += ")";
+    }
+    return "(node Transform (setName b) (setLocalPos 2 2 0.45) (node Body (setName body)"
+           " (setBoxTotal " +
+           mass + " 0.1 0.1 0.1)) " + holders +
+           "(node BoxCollider (setName g) (setBoxLengths 0.1 0.1 0.1) (node ContactJointHandler))" +
+           ends + then + ")";
+}
+
 struct ValueCase {
     const char* name;
     // The node the snippet is read below, and the snippet (empty: none).
@@ -144,6 +177,35 @@ void ExpectHinge2AxisAlongY(PhysicsValuesFixture& f, int axis) {
         dJointGetHinge2Axis2(joint, v);
     }
     EXPECT_NEAR(std::fabs(v[1]), 1.0, 0.01);
+}
+
+// The offset ODE holds for the geom of the collider at path, relative to its body.
+Vector3f GeomOffset(PhysicsValuesFixture& f, const std::string& path) {
+    const dGeomID geom = f.Get<oxygen::Collider>(path)->GetODEGeom();
+    return dGeomIsOffset(geom) ? oxygen::ToVector(dGeomGetOffsetPosition(geom)) : Vector3f();
+}
+
+// A unit vector along (x y z), turned by the rotation of the body at path.
+Vector3f TurnedUnit(PhysicsValuesFixture& f, const std::string& path, const Vector3f& v) {
+    return f.Get<oxygen::Body>(path)->GetRotation().Rotate(v.Normalized());
+}
+
+void ExpectAlong(const Vector3f& got, const Vector3f& want) {
+    EXPECT_GT(got.Dot(want), 0.9999f) << "(" << got << ") along (" << want << ")";
+}
+
+// A box part "c" placed by the given whole local matrix (16 numbers).
+std::string PartPlacedBy(const std::string& matrix) {
+    return "(node Transform (setName c) (setLocalTransform " + matrix +
+           ") (node Body (setName body) (setBoxTotal 0.5 0.1 0.1 0.1))"
+           " (node BoxCollider (setBoxLengths 0.1 0.1 0.1) (node ContactJointHandler)))";
+}
+
+// The ball's body placed at (x 0 0.04).
+void PlaceBall(PhysicsValuesFixture& f, float x) {
+    salt::Matrix pose = salt::Matrix::GetIdentity();
+    pose.SetPos(Vector3f(x, 0, 0.04f));
+    f.Ball()->SetWorldTransform(pose);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,6 +377,165 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_FLOAT_EQ(
                           f.Get<oxygen::Joint>(kRobot + "lshank/joint")->GetMaxMotorForce(0),
                           20.0f);
+                  }},
+        ValueCase{"AHinge2JointAttachedToABodyAndTheWorld",
+                  "/usr/scene",
+                  OnePart("Hinge2Joint", "(attach ../body \"\")"),
+                  nullptr,
+                  {Refused("attach", kBox + "joint/",
+                           "bodies '/usr/scene/b/body/' and the world: the joint connects two "
+                           "bodies")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_FALSE(
+                          f.Get<oxygen::Joint>(kBox + "joint")->GetODEJoint() &&
+                          dJointGetBody(f.Get<oxygen::Joint>(kBox + "joint")->GetODEJoint(), 0));
+                  }},
+        ValueCase{"AHinge2JointAttachedToTheWorldAndABody",
+                  "/usr/scene",
+                  OnePart("Hinge2Joint", "(attach \"\" ../body)"),
+                  nullptr,
+                  {Refused("attach", kBox + "joint/", "bodies the world and '/usr/scene/b/body/'")},
+                  nullptr},
+        ValueCase{"ValuesForAxesTheJointLacks",
+                  kRobot + "lthigh/joint",
+                  "(setMaxMotorForce 1 5) (setMaxMotorForce 2 5) (setLowStopDeg 1 -10)"
+                  " (setHighStopDeg 2 10) (setJointMaxSpeed2 3)",
+                  nullptr,
+                  {Refused("setMaxMotorForce", kRobot + "lthigh/joint/",
+                           "axis number 1: the joint has 1 axes"),
+                   Refused("setMaxMotorForce", kRobot + "lthigh/joint/", "axis number 2"),
+                   Refused("setLowStopDeg", kRobot + "lthigh/joint/", "axis number 1"),
+                   Refused("setHighStopDeg", kRobot + "lthigh/joint/", "axis number 2"),
+                   Refused("setJointMaxSpeed2", kRobot + "lthigh/joint/", "axis number 1")},
+                  [](PhysicsValuesFixture& f) {
+                      auto joint = f.Get<oxygen::Joint>(kRobot + "lthigh/joint");
+                      EXPECT_FLOAT_EQ(joint->GetMaxMotorForce(0), 20.0f);
+                      float speed = 0.0f;
+                      EXPECT_FALSE(joint->GetJointMaxSpeed2(speed));
+                  }},
+        ValueCase{
+            "AUniversalJointsThirdAxis",
+            "/usr/scene",
+            TwoParts("UniversalJoint", "(setMaxMotorForce 2 5)"),
+            nullptr,
+            {Refused("setMaxMotorForce", kBox + "joint/", "axis number 2: the joint has 2 axes")},
+            nullptr},
+        ValueCase{"FiveNestedColliderOffsetsOfNineMetres",
+                  "/usr/scene",
+                  PartWithColliderHeldOut("0.5", {"9 0 0", "9 0 0", "9 0 0", "9 0 0", "9 0 0"}),
+                  nullptr,
+                  {Refused("setPosition", "/usr/scene/b/t1/t2/",
+                           "position (9 0 0) m: with it the collider "
+                           "'/usr/scene/b/t1/t2/t3/t4/t5/g/' sits 18 m from its body, farther "
+                           "than 10 m"),
+                   Refused("setPosition", "/usr/scene/b/t1/t2/t3/",
+                           "position (9 0 0) m: with it the collider "
+                           "'/usr/scene/b/t1/t2/t3/t4/t5/g/' sits 18 m from its body"),
+                   Refused("setPosition", "/usr/scene/b/t1/t2/t3/t4/",
+                           "position (9 0 0) m: with it the collider "
+                           "'/usr/scene/b/t1/t2/t3/t4/t5/g/' sits 18 m from its body"),
+                   Refused("setPosition", "/usr/scene/b/t1/t2/t3/t4/t5/",
+                           "position (9 0 0) m: with it the collider "
+                           "'/usr/scene/b/t1/t2/t3/t4/t5/g/' sits 18 m from its body")},
+                  [](PhysicsValuesFixture& f) {
+                      const Vector3f offset = GeomOffset(f, "/usr/scene/b/t1/t2/t3/t4/t5/g");
+                      EXPECT_NEAR(offset.x(), 9.0f, 1e-4f);
+                  }},
+        ValueCase{"AColliderHeldFarOutOnALightBody",
+                  "/usr/scene",
+                  PartWithColliderHeldOut("0.001", {"9.9 0 -0.39"}),
+                  nullptr,
+                  {Refused("setPosition", "/usr/scene/b/t1/",
+                           "position (9.9 0 -0.39) m: with it the collider '/usr/scene/b/t1/g/' "
+                           "reaches 9.90768 m from its body's centre, which needs a smallest "
+                           "moment of inertia of at least 9.81621e-05 kg m^2, not 1.66667e-06")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_EQ(GeomOffset(f, "/usr/scene/b/t1/g"), Vector3f());
+                  }},
+        ValueCase{"ALighterMassOfABodyWhoseColliderIsHeldOut",
+                  "/usr/scene",
+                  PartWithColliderHeldOut("1", {"5 0 -0.39"},
+                                          " (select body (setBoxTotal 0.001 0.1 0.1 0.1))"),
+                  nullptr,
+                  {Refused("setBoxTotal", "/usr/scene/b/body/",
+                           "inertia 1.66667e-06 kg m^2: the collider '/usr/scene/b/t1/g/' "
+                           "reaches")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_FLOAT_EQ(f.Get<oxygen::Body>("/usr/scene/b/body")->GetMass(), 1.0f);
+                  }},
+        ValueCase{"AStaticColliderLinkedFarBelowTransforms",
+                  "/usr/scene",
+                  // A Transform is placed as soon as its statement is read, before the nodes
+                  // below it are made; the collider is named only after it is linked.
+                  "(node Transform (setName u) (setLocalPos 90000 0 0) (node Transform (setName v)"
+                  " (setLocalPos 90000 0 0) (node BoxCollider (setName g) (setBoxLengths 1 1 1)"
+                  " (node ContactJointHandler))))",
+                  nullptr,
+                  {Refused("PlaceGeom", "/usr/scene/u/v/<unnamed>/",
+                           "placement it was linked with: it sits 180000 m from the origin, "
+                           "farther than 100000 m; it takes no contacts until that changes")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_FALSE(dGeomIsEnabled(
+                          f.Get<oxygen::Collider>("/usr/scene/u/v/g")->GetODEGeom()));
+                  }},
+        ValueCase{
+            "AStaticColliderMovedFarByATransformAboveIt",
+            "/usr/scene",
+            "(node Transform (setName u) (node Transform (setName v)"
+            " (node BoxCollider (setName g) (setBoxLengths 1 1 1) (node ContactJointHandler))))"
+            " (select u (setLocalPos 90000 0 0) (select v (setLocalPos 90000 0 0)))",
+            nullptr,
+            {Refused("PlaceGeom", "/usr/scene/u/v/g/",
+                     "placement after a move above it: it sits 180000 m from the origin, "
+                     "farther than 100000 m; it keeps its place")},
+            [](PhysicsValuesFixture& f) {
+                const dGeomID geom = f.Get<oxygen::Collider>("/usr/scene/u/v/g")->GetODEGeom();
+                EXPECT_FLOAT_EQ(static_cast<float>(dGeomGetPosition(geom)[0]), 90000.0f);
+                EXPECT_TRUE(dGeomIsEnabled(geom));
+            }},
+        ValueCase{"AnAnchorFarFromTheSecondBody",
+                  "/usr/scene",
+                  "(node Transform (setName a) (setLocalPos -75000 0 0.5)"
+                  " (node Body (setName body) (setBoxTotal 0.5 0.1 0.1 0.1)))"
+                  "(node Transform (setName b) (setLocalPos 75000 0 0.5)"
+                  " (node Body (setName body) (setBoxTotal 0.5 0.1 0.1 0.1))"
+                  " (node HingeJoint (setName joint) (attach ../body ../../a/body)"
+                  " (setAnchor 0 0 0)))",
+                  nullptr,
+                  {Refused("setAnchor", kBox + "joint/",
+                           "anchor (75000 0 0.5) m (world): it must be finite and at most 100000 "
+                           "m from '/usr/scene/a/body/'")},
+                  nullptr},
+        ValueCase{"AWorldJointsAnchorBelowFarTransforms",
+                  "/usr/scene",
+                  "(node Transform (setName u) (setLocalPos 90000 0 0) (node Transform (setName v)"
+                  " (setLocalPos 90000 0 0.5) (node HingeJoint (setName joint) (setAnchor 0 0 0)"
+                  " (attach \"\" /usr/scene/Ball/physics))))",
+                  nullptr,
+                  {Refused("attach", "/usr/scene/u/v/joint/",
+                           "anchor (180000 0 0.5) m (world): it must be finite and at most 100000 "
+                           "m from the origin")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_FALSE(f.Get<oxygen::Joint>("/usr/scene/u/v/joint")
+                                       ->GetBody(oxygen::Joint::BI_SECOND));
+                  }},
+        ValueCase{"AWholeLocalPoseJustBeyondTheBound",
+                  "/usr/scene",
+                  PartPlacedBy("1 0 0 0 0 1 0 0 0 0 1 0 100001 0 0.5 1"),
+                  nullptr,
+                  {Refused("setLocalTransform", "/usr/scene/c/", "position (100001 0 0.5) m")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_LT(f.Get<oxygen::Body>("/usr/scene/c/body")->GetPosition().Length(),
+                                1.0f);
+                  }},
+        ValueCase{"ABodysWorldPoseJustBeyondTheBound",
+                  "",
+                  "",
+                  [](PhysicsValuesFixture& f) { PlaceBall(f, 100001.0f); },
+                  {Refused("SetWorldTransform", "/usr/scene/Ball/physics/",
+                           "position (100001 0 0.04) m")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(f.Ball()->GetPosition().x(), 0.0f, 0.01f);
                   }}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,6 +570,93 @@ INSTANTIATE_TEST_SUITE_P(
                   " (setBoxLengths 100 100 100) (node ContactJointHandler)))",
                   nullptr,
                   {},
-                  nullptr}));
+                  nullptr},
+        ValueCase{"AHingeAxisOfLargeFinitePartsOnATurnedBody",
+                  "/usr/scene",
+                  OnePart("HingeJoint", "(attach ../body \"\") (setAxis 3.4e38 3.4e38 3.4e38)",
+                          "30 20 10"),
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      ExpectAlong(f.Get<oxygen::HingeJoint>(kBox + "joint")->GetAxis(),
+                                  TurnedUnit(f, kBox + "body", Vector3f(1, 1, 1)));
+                  }},
+        ValueCase{"ASliderAxisOfLargeFinitePartsOnATurnedBody",
+                  "/usr/scene",
+                  OnePart("SliderJoint", "(attach ../body \"\") (setAxis 3.4e38 -3.4e38 3.4e38)",
+                          "30 20 10"),
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      dVector3 axis;
+                      dJointGetSliderAxis(f.Get<oxygen::Joint>(kBox + "joint")->GetODEJoint(),
+                                          axis);
+                      ExpectAlong(oxygen::ToVector(axis),
+                                  TurnedUnit(f, kBox + "body", Vector3f(1, -1, 1)));
+                  }},
+        ValueCase{"Hinge2AxesOfLargeFinitePartsOnATurnedBody",
+                  "/usr/scene",
+                  "(node Transform (setName a) (setLocalPos 2 2 0.6) (setLocalRotation 30 20 10)"
+                  " (node Body (setName body) (setBoxTotal 0.5 0.1 0.1 0.1)))" +
+                      OnePart("Hinge2Joint",
+                              "(attach ../body ../../a/body) (setAxis1 3.4e38 3.4e38 3.4e38)"
+                              " (setAxis2 -3.4e38 3.4e38 0)",
+                              "30 20 10"),
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      dVector3 axis;
+                      dJointGetHinge2Axis1(f.Get<oxygen::Joint>(kBox + "joint")->GetODEJoint(),
+                                           axis);
+                      ExpectAlong(oxygen::ToVector(axis),
+                                  TurnedUnit(f, kBox + "body", Vector3f(1, 1, 1)));
+                  }},
+        ValueCase{"ASceneNestedInAnothersSpace",
+                  "/usr/scene",
+                  // Its sphere lies on the ball, but the two scenes' worlds never meet.
+                  "(node Space (setName outer) (node Scene (setName inner) (node World)"
+                  " (node Space (setName space)) (node Transform (setName t) (setLocalPos 0 0 0.1)"
+                  " (node Body (setSphereTotal 1 0.1)) (node SphereCollider (setName g)"
+                  " (setRadius 0.1) (node ContactJointHandler)))))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      const dGeomID geom =
+                          f.Get<oxygen::Collider>("/usr/scene/outer/inner/t/g")->GetODEGeom();
+                      EXPECT_EQ(
+                          dGeomGetSpace(geom),
+                          f.Get<oxygen::Space>("/usr/scene/outer/inner/space")->GetODESpace());
+                      EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.04f, 0.01f);
+                  }},
+        ValueCase{"AColliderHeldOutOnALightBodyBeforeItIsSized",
+                  "/usr/scene",
+                  // The offset is set before the size: a shape has none until then. Sized, it
+                  // reaches 2.09 m, which the body's moment of 4.5e-6 kg m^2 bears.
+                  "(node Transform (setName b) (setLocalPos 2 2 0.45) (node Body (setName body)"
+                  " (setBoxTotal 0.03 0.03 0.03 0.03)) (node TransformCollider (setName t1)"
+                  " (setPosition 2 0 0) (node BoxCollider (setName g) (setBoxLengths 0.1 0.1 0.1)"
+                  " (node ContactJointHandler))))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(GeomOffset(f, "/usr/scene/b/t1/g").x(), 2.0f, 1e-4f);
+                  }},
+        ValueCase{"AWholeLocalPoseJustWithinTheBound",
+                  "/usr/scene",
+                  PartPlacedBy("1 0 0 0 0 1 0 0 0 0 1 0 99999 0 0.5 1"),
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_FLOAT_EQ(f.Get<oxygen::Body>("/usr/scene/c/body")->GetPosition().x(),
+                                      99999.0f);
+                  }},
+        ValueCase{"ABodysWorldPoseJustWithinTheBound",
+                  "",
+                  "",
+                  [](PhysicsValuesFixture& f) { PlaceBall(f, 99999.0f); },
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_FLOAT_EQ(f.Ball()->GetPosition().x(), 99999.0f);
+                  }}));
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "oxygen/physics/body.h"
 
+#include <algorithm>
 #include <limits>
 #include <typeinfo>
 
 #include "oxygen/agentaspect.h"
+#include "oxygen/physics/collider.h"
 #include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/valuecheck.h"
 #include "zeitgeist/logserver.h"
@@ -13,17 +15,19 @@ namespace oxygen {
 namespace {
 
 // A mass ODE can work with: finite and no lighter than any real part.
-bool AcceptMass(const Body& body, const char* setter, float mass) {
-    return physics::ValueCheck(body, setter)
-        .InRange("mass", mass, physics::kMinMass, std::numeric_limits<float>::max(), "kg");
+bool AcceptMass(const physics::ValueCheck& check, float mass) {
+    return check.InRange("mass", mass, physics::kMinMass, std::numeric_limits<float>::max(), "kg");
 }
 
 // A side, radius or length of a mass's shape (a capsule's length may be zero).
-bool AcceptLength(const Body& body, const char* setter, const char* name, float length,
+bool AcceptLength(const physics::ValueCheck& check, const char* name, float length,
                   bool zeroTaken = false) {
-    return physics::ValueCheck(body, setter)
-        .InRange(name, length, zeroTaken ? 0.0f : physics::kMinMassLength, physics::kMaxBodyExtent,
-                 "m");
+    return check.InRange(name, length, zeroTaken ? 0.0f : physics::kMinMassLength,
+                         physics::kMaxBodyExtent, "m");
+}
+
+double SmallestMoment(const dMass& mass) {
+    return std::min({mass.I[0], mass.I[5], mass.I[10]});
 }
 
 }  // namespace
@@ -172,49 +176,84 @@ float Body::GetMass() const {
     return static_cast<float>(mass.mass);
 }
 
-bool Body::ApplyMass(const dMass& mass) {
+double Body::GetSmallestMoment() const {
+    if (!mODEBody) return 0.0;
+    dMass mass;
+    dBodyGetMass(mODEBody, &mass);
+    return SmallestMoment(mass);
+}
+
+double Body::LeastMoment(double reach) {
+    return std::max(physics::kMinInertia, physics::kMinLeverMass * reach * reach);
+}
+
+bool Body::ApplyMass(const physics::ValueCheck& check, const dMass& mass) {
     if (!mODEBody) return false;
+    const double moment = SmallestMoment(mass);
+    const std::string what = "inertia";
+    if (!(moment >= physics::kMinInertia)) {
+        return check.Refuse(what, physics::ValueCheck::Text(moment) + " kg m^2",
+                            "its smallest moment must be at least " +
+                                physics::ValueCheck::Text(physics::kMinInertia) + " kg m^2");
+    }
+    // The colliders that take contacts now must still be able to.
+    for (dGeomID geom = dBodyGetFirstGeom(mODEBody); geom; geom = dBodyGetNextGeom(geom)) {
+        boost::shared_ptr<Collider> collider = Collider::GetCollider(geom);
+        if (!collider || !dGeomIsEnabled(geom)) continue;
+        const double reach = collider->GetContactReach();
+        if (!(moment >= LeastMoment(reach))) {
+            return check.Refuse(what, physics::ValueCheck::Text(moment) + " kg m^2",
+                                "the collider '" + collider->GetFullPath() + "' reaches " +
+                                    physics::ValueCheck::Text(reach) +
+                                    " m from the body's centre and needs a smallest moment of "
+                                    "at least " +
+                                    physics::ValueCheck::Text(LeastMoment(reach)) + " kg m^2");
+        }
+    }
     dBodySetMass(mODEBody, &mass);
+    for (dGeomID geom = dBodyGetFirstGeom(mODEBody); geom; geom = dBodyGetNextGeom(geom)) {
+        boost::shared_ptr<Collider> collider = Collider::GetCollider(geom);
+        if (collider && !dGeomIsEnabled(geom)) collider->PlaceGeom();
+    }
     return true;
 }
 
 bool Body::SetMass(float mass) {
-    if (!AcceptMass(*this, "setMass", mass) || !mODEBody) return false;
+    const physics::ValueCheck check(*this, "setMass");
+    if (!AcceptMass(check, mass) || !mODEBody) return false;
     dMass m;
     dBodyGetMass(mODEBody, &m);
     dMassAdjust(&m, mass);
-    return ApplyMass(m);
+    return ApplyMass(check, m);
 }
 
 bool Body::SetBoxTotal(float mass, const salt::Vector3f& size) {
-    if (!AcceptMass(*this, "setBoxTotal", mass) ||
-        !AcceptLength(*this, "setBoxTotal", "side", size.x()) ||
-        !AcceptLength(*this, "setBoxTotal", "side", size.y()) ||
-        !AcceptLength(*this, "setBoxTotal", "side", size.z()))
+    const physics::ValueCheck check(*this, "setBoxTotal");
+    if (!AcceptMass(check, mass) || !AcceptLength(check, "side", size.x()) ||
+        !AcceptLength(check, "side", size.y()) || !AcceptLength(check, "side", size.z()))
         return false;
     dMass m;
     dMassSetBoxTotal(&m, mass, size.x(), size.y(), size.z());
-    return ApplyMass(m);
+    return ApplyMass(check, m);
 }
 
 bool Body::SetSphereTotal(float mass, float radius) {
-    if (!AcceptMass(*this, "setSphereTotal", mass) ||
-        !AcceptLength(*this, "setSphereTotal", "radius", radius))
-        return false;
+    const physics::ValueCheck check(*this, "setSphereTotal");
+    if (!AcceptMass(check, mass) || !AcceptLength(check, "radius", radius)) return false;
     dMass m;
     dMassSetSphereTotal(&m, mass, radius);
-    return ApplyMass(m);
+    return ApplyMass(check, m);
 }
 
 bool Body::SetCappedCylinderTotal(float mass, float radius, float length) {
-    if (!AcceptMass(*this, "setCappedCylinderTotal", mass) ||
-        !AcceptLength(*this, "setCappedCylinderTotal", "radius", radius) ||
-        !AcceptLength(*this, "setCappedCylinderTotal", "length", length, true))
+    const physics::ValueCheck check(*this, "setCappedCylinderTotal");
+    if (!AcceptMass(check, mass) || !AcceptLength(check, "radius", radius) ||
+        !AcceptLength(check, "length", length, true))
         return false;
     dMass m;
     // Direction 3: the capsule's axis is the body's z axis, as the capsule collider's.
     dMassSetCapsuleTotal(&m, mass, 3, radius, length);
-    return ApplyMass(m);
+    return ApplyMass(check, m);
 }
 
 FUNCTION(Body, setMass) {

@@ -2,6 +2,7 @@
 #define OXYGEN_PHYSICS_BODY_H
 
 #include "oxygen/physics/odeobject.h"
+#include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
 
@@ -59,10 +60,20 @@ public:
     bool AddTorque(const salt::Vector3f& torque);
 
     float GetMass() const;
+    /** The smallest principal moment of inertia ODE holds for the body, kg m^2 (0 without a
+        body). The masses the setters hand ODE are centred on the body and along its axes, so
+        the diagonal of their inertia holds the principal moments. */
+    double GetSmallestMoment() const;
+    /** The smallest moment of inertia a body needs, kg m^2, for a contact shape reaching reach m
+        from its centre (0: none): physics::kMinInertia, and physics::kMinLeverMass per square
+        metre of reach. */
+    static double LeastMoment(double reach);
     /** The mass setters refuse (false, one error line, nothing changed) a mass under
-        physics::kMinMass, a non-finite value, and sizes under physics::kMinMassLength (a
-        capsule's length may be 0) or over physics::kMaxBodyExtent. SetMass sets the total mass,
-        scaling the inertia along. */
+        physics::kMinMass, a non-finite value, sizes under physics::kMinMassLength (a capsule's
+        length may be 0) or over physics::kMaxBodyExtent, and a mass whose inertia, as ODE gets
+        it, is under LeastMoment of the farthest reach of the body's colliders. A mass taken lets
+        colliders refused for its inertia take contacts. SetMass sets the total mass, scaling
+        the inertia along. */
     bool SetMass(float mass);
     bool SetBoxTotal(float mass, const salt::Vector3f& size);
     bool SetSphereTotal(float mass, float radius);
@@ -76,7 +87,9 @@ protected:
     void UpdateHierarchyInternal() override;
 
 private:
-    bool ApplyMass(const dMass& mass);
+    /** Hands mass to ODE unless its inertia is too small for the body's colliders (check's
+        line). */
+    bool ApplyMass(const physics::ValueCheck& check, const dMass& mass);
     void ApplyRotation(const salt::Matrix& rot);
 
     // Owned by the World; made in OnLink, freed in DestroyODEObject (or with the World).

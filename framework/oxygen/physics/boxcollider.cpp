@@ -12,9 +12,14 @@ bool BoxCollider::SetBoxLengths(const salt::Vector3f& lengths) {
     const physics::ValueCheck check(*this, "setBoxLengths");
     for (int i = 0; i < 3; ++i)
         if (!check.Positive("side", lengths[i], MaxSize(), "m")) return false;
+    const salt::Vector3f before = mLengths;
     mLengths = lengths;
-    if (mODEGeom) dGeomBoxSetLengths(mODEGeom, lengths.x(), lengths.y(), lengths.z());
-    return true;
+    if (TakeShapeSize(check, "sides", physics::ValueCheck::Text(lengths) + " m", [this] {
+            dGeomBoxSetLengths(mODEGeom, mLengths.x(), mLengths.y(), mLengths.z());
+        }))
+        return true;
+    mLengths = before;
+    return false;
 }
 
 FUNCTION(BoxCollider, setBoxLengths) {

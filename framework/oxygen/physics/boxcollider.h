@@ -17,10 +17,12 @@ public:
 
 protected:
     dGeomID CreateGeom() override;
+    /** Half the box's diagonal. */
+    double ShapeRadius() const override { return 0.5 * physics::ValueCheck::Length(mLengths); }
 
 private:
-    // Side lengths, m; set by the scene.
-    salt::Vector3f mLengths = salt::Vector3f(1.0f, 1.0f, 1.0f);
+    // Side lengths, m; set by the scene (none until then).
+    salt::Vector3f mLengths = salt::Vector3f(0.0f, 0.0f, 0.0f);
 };
 
 DECLARE_CLASS(BoxCollider)

@@ -13,10 +13,18 @@ bool CCylinderCollider::SetParams(float radius, float length) {
     if (!check.Positive("radius", radius, MaxSize(), "m") ||
         !check.InRange("length", length, 0.0f, MaxSize(), "m"))
         return false;
+    const float radiusBefore = mRadius;
+    const float lengthBefore = mLength;
     mRadius = radius;
     mLength = length;
-    if (mODEGeom) dGeomCapsuleSetParams(mODEGeom, radius, length);
-    return true;
+    if (TakeShapeSize(check, "radius and length",
+                      physics::ValueCheck::Text(radius) + " m and " +
+                          physics::ValueCheck::Text(length) + " m",
+                      [this] { dGeomCapsuleSetParams(mODEGeom, mRadius, mLength); }))
+        return true;
+    mRadius = radiusBefore;
+    mLength = lengthBefore;
+    return false;
 }
 
 FUNCTION(CCylinderCollider, setParams) {

@@ -19,11 +19,13 @@ public:
 
 protected:
     dGeomID CreateGeom() override;
+    /** The cap's radius beyond half the cylinder. */
+    double ShapeRadius() const override { return mRadius + 0.5 * double(mLength); }
 
 private:
-    // Radius and cylinder length, m; set by the scene.
-    float mRadius = 1.0f;
-    float mLength = 1.0f;
+    // Radius and cylinder length, m; set by the scene (none until then).
+    float mRadius = 0.0f;
+    float mLength = 0.0f;
 };
 
 DECLARE_CLASS(CCylinderCollider)

@@ -1,6 +1,7 @@
 #include "oxygen/physics/collider.h"
 
 #include <limits>
+#include <string>
 
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/collisionhandler.h"
@@ -53,7 +54,12 @@ bool Collider::SetPosition(const salt::Vector3f& pos) {
         return check.Refuse("position", physics::ValueCheck::Text(pos), "it takes no offset");
     const float bound = MovesWithBody() ? physics::kMaxBodyExtent : physics::kMaxCoordinate;
     if (!check.Near("position", pos, bound, "m")) return false;
+    const salt::Matrix before = mOffset;
     mOffset.SetPos(pos);
+    if (!CheckPlacements(check, "position", physics::ValueCheck::Text(pos) + " m")) {
+        mOffset = before;
+        return false;
+    }
     PlaceGeoms();
     return true;
 }
@@ -64,9 +70,13 @@ bool Collider::SetRotation(const salt::Vector3f& degrees) {
         return check.Refuse("rotation", physics::ValueCheck::Text(degrees), "it takes no offset");
     }
     if (!check.Finite("rotation", degrees, "deg")) return false;
-    salt::Matrix m = salt::Matrix::RotationDeg(degrees);
-    m.SetPos(mOffset.Pos());
-    mOffset = m;
+    const salt::Matrix before = mOffset;
+    mOffset = salt::Matrix::RotationDeg(degrees);
+    mOffset.SetPos(before.Pos());
+    if (!CheckPlacements(check, "rotation", physics::ValueCheck::Text(degrees) + " deg")) {
+        mOffset = before;
+        return false;
+    }
     PlaceGeoms();
     return true;
 }
@@ -83,7 +93,9 @@ void Collider::OnLink() {
     if (dGeomGetClass(mODEGeom) == dPlaneClass) return;
     dBodyID body = FindBody();
     if (body) dGeomSetBody(mODEGeom, body);
-    PlaceGeom();
+    if (PlaceGeom()) return;
+    dGeomDisable(mODEGeom);
+    RefusePlacement("it was linked with", "it takes no contacts until that changes");
 }
 
 void Collider::DestroyODEObject() {
@@ -124,24 +136,88 @@ salt::Matrix Collider::GetPartOffset() const {
     return offset;
 }
 
-void Collider::PlaceGeom() {
-    if (!mODEGeom || dGeomGetClass(mODEGeom) == dPlaneClass) return;
-    const salt::Matrix offset = GetPartOffset();
+double Collider::GetContactReach() const {
+    const double radius = ShapeRadius();
+    return radius < 0 ? 0.0 : physics::ValueCheck::Length(GetPartOffset().Pos()) + radius;
+}
+
+salt::Matrix Collider::GeomPose() const {
+    // A collider has no transform of its own: a static one's world transform is the part's.
+    if (dGeomGetBody(mODEGeom)) return GetPartOffset();
+    return GetWorldTransform() * GetPartOffset();
+}
+
+std::string Collider::PlacementProblem(bool lever) const {
+    using physics::ValueCheck;
+    if (!mODEGeom || dGeomGetClass(mODEGeom) == dPlaneClass) return std::string();
+    const salt::Matrix pose = GeomPose();
+    if (!ValueCheck::IsRotation(pose)) return "is turned by offsets that make no rotation together";
+    const double distance = ValueCheck::Length(pose.Pos());
+    const dBodyID body = dGeomGetBody(mODEGeom);
+    if (!body) {
+        if (distance <= physics::kMaxCoordinate) return std::string();
+        return "sits " + ValueCheck::Text(distance) + " m from the origin, farther than " +
+               ValueCheck::Text(physics::kMaxCoordinate) + " m";
+    }
+    if (!(distance <= physics::kMaxBodyExtent)) {
+        return "sits " + ValueCheck::Text(distance) + " m from its body, farther than " +
+               ValueCheck::Text(physics::kMaxBodyExtent) + " m";
+    }
+    if (!lever || ShapeRadius() < 0) return std::string();
+    const double reach = GetContactReach();
+    const boost::shared_ptr<Body> node = Body::GetBody(body);
+    const double moment = node ? node->GetSmallestMoment() : 0.0;
+    if (moment >= Body::LeastMoment(reach)) return std::string();
+    return "reaches " + ValueCheck::Text(reach) +
+           " m from its body's centre, which needs a smallest moment of inertia of at least " +
+           ValueCheck::Text(Body::LeastMoment(reach)) + " kg m^2, not " + ValueCheck::Text(moment);
+}
+
+bool Collider::CheckPlacements(const physics::ValueCheck& check, const std::string& what,
+                               const std::string& value, bool own) const {
+    // A geom below refused when it was linked may stay so: the change does not concern it.
+    if (mODEGeom && (own || dGeomIsEnabled(mODEGeom))) {
+        const std::string problem = PlacementProblem();
+        if (!problem.empty()) {
+            return check.Refuse(what, value,
+                                "with it the collider '" + GetFullPath() + "' " + problem);
+        }
+    }
+    for (const auto& child : *this) {
+        const Collider* collider = dynamic_cast<const Collider*>(child.get());
+        if (collider != nullptr && !collider->CheckPlacements(check, what, value, false))
+            return false;
+    }
+    return true;
+}
+
+bool Collider::CheckReach(const physics::ValueCheck& check, const std::string& what,
+                          const std::string& value) const {
+    // Only the shape's reach changed: a placement refused for its offsets stays the offsets'.
+    if (!mODEGeom || !PlacementProblem(false).empty()) return true;
+    const std::string problem = PlacementProblem();
+    if (problem.empty()) return true;
+    return check.Refuse(what, value, "with it the collider " + problem);
+}
+
+bool Collider::PlaceGeom() {
+    if (!mODEGeom || dGeomGetClass(mODEGeom) == dPlaneClass) return true;
+    if (!PlacementProblem().empty()) return false;
+    const salt::Matrix pose = GeomPose();
     if (!dGeomGetBody(mODEGeom)) {
-        // A collider has no transform of its own: its world transform is the part's.
-        SetGeomPose(mODEGeom, GetWorldTransform() * offset);
-        return;
-    }
-    // An identity offset needs no offset record: ODE then skips a transform per step.
-    if (offset == salt::Matrix::GetIdentity()) {
+        SetGeomPose(mODEGeom, pose);
+    } else if (pose == salt::Matrix::GetIdentity()) {
+        // An identity offset needs no offset record: ODE then skips a transform per step.
         dGeomClearOffset(mODEGeom);
-        return;
+    } else {
+        dMatrix3 rot;
+        ConvertRotationMatrix(pose, rot);
+        dGeomSetOffsetRotation(mODEGeom, rot);
+        const salt::Vector3f pos = pose.Pos();
+        dGeomSetOffsetPosition(mODEGeom, pos.x(), pos.y(), pos.z());
     }
-    dMatrix3 rot;
-    ConvertRotationMatrix(offset, rot);
-    dGeomSetOffsetRotation(mODEGeom, rot);
-    const salt::Vector3f pos = offset.Pos();
-    dGeomSetOffsetPosition(mODEGeom, pos.x(), pos.y(), pos.z());
+    dGeomEnable(mODEGeom);
+    return true;
 }
 
 void Collider::PlaceGeoms() {
@@ -153,7 +229,13 @@ void Collider::PlaceGeoms() {
 }
 
 void Collider::UpdateHierarchyInternal() {
-    if (mODEGeom && !dGeomGetBody(mODEGeom)) PlaceGeom();
+    if (!mODEGeom || dGeomGetBody(mODEGeom) || PlaceGeom()) return;
+    RefusePlacement("after a move above it", "it keeps its place");
+}
+
+void Collider::RefusePlacement(const char* when, const char* consequence) const {
+    physics::ValueCheck(*this, "PlaceGeom")
+        .Refuse("placement", when, "it " + PlacementProblem() + "; " + consequence);
 }
 
 void Collider::ComputeOwnBoundingBox(salt::AABB3& box) const {

@@ -1,7 +1,10 @@
 #ifndef OXYGEN_PHYSICS_COLLIDER_H
 #define OXYGEN_PHYSICS_COLLIDER_H
 
+#include <string>
+
 #include "oxygen/physics/odeobject.h"
+#include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
 
@@ -26,7 +29,14 @@ namespace oxygen {
  * Values ODE cannot take are refused with one error line (valuecheck.h), keeping the previous
  * one: any value that is not finite; for a collider moving with a body (its part has a Body) an
  * offset or size over physics::kMaxBodyExtent, for a static one an offset over
- * physics::kMaxCoordinate.
+ * physics::kMaxCoordinate. The placement is checked again as ODE gets it, after every offset on
+ * the way down: a geom on a body must sit within physics::kMaxBodyExtent of it, turned by a
+ * rotation, and reach no farther from the body's centre than its inertia bears
+ * (Body::LeastMoment); a static geom must sit within physics::kMaxCoordinate of the origin. A
+ * setter whose value would leave a geom that takes contacts outside that is refused; a static
+ * geom that a move above it would take outside keeps its place, with one line. A geom linked
+ * where its placement is refused takes no contacts, with one line, until a change mends it.
+ * Until the scene sets its size, a shape has none: a point.
  *
  * Script functions:
  *   setPosition x y z   offset of the geom in its parent's frame, m
@@ -54,6 +64,12 @@ public:
     bool SetRotation(const salt::Vector3f& degrees);
     /** The geom's placement in its parent's frame (rotation and offset). */
     const salt::Matrix& GetOffset() const { return mOffset; }
+    /** How far the shape reaches from the centre of the body it is fixed to, m: its offset from
+        the body plus its own radius; 0 for a collider that makes no contacts. */
+    double GetContactReach() const;
+    /** Hands the geom's placement to ODE, relative to its body or (static) in the world, and lets
+        it take contacts; false, handing nothing, for a placement ODE cannot take. */
+    bool PlaceGeom();
 
     void OnLink() override;
     void DestroyODEObject() override;
@@ -69,16 +85,39 @@ protected:
     bool MovesWithBody() const;
     /** The largest size the shape takes, m: kMaxBodyExtent when it moves with a body. */
     float MaxSize() const;
-    /** Puts the geom where the offsets say: relative to its body or (static) to the part's
-        world transform. */
-    void PlaceGeom();
+    /** The farthest the shape's surface reaches from its own centre, m; -1 for a collider that
+        makes no contacts (a ray, a group of colliders). */
+    virtual double ShapeRadius() const { return -1.0; }
+    /** Why ODE cannot take the geom's placement, its offsets as they stand (the rule of an error
+        line after "it "), or empty when it can; lever: also whether the body's inertia bears the
+        shape's reach. */
+    std::string PlacementProblem(bool lever = true) const;
+    /** A setter's new offset, already stored: taken when it leaves this collider's geom and the
+        geoms below it that take contacts placed as ODE can take them, else refused with check's
+        line (the caller then puts its previous value back). */
+    bool CheckPlacements(const physics::ValueCheck& check, const std::string& what,
+                         const std::string& value, bool own = true) const;
     /** PlaceGeom of this collider and of every collider below it (offsets pass down). */
     void PlaceGeoms();
+    /** Ends a shape's size setter whose new size is already stored: when the body the geom is
+        fixed to bears the shape's reach, hands the size to ODE (apply) and places the geom anew;
+        else refused with check's line (the caller puts the previous size back). */
+    template <class Apply>
+    bool TakeShapeSize(const physics::ValueCheck& check, const std::string& what,
+                       const std::string& value, Apply apply) {
+        if (!CheckReach(check, what, value)) return false;
+        if (mODEGeom) {
+            apply();
+            PlaceGeom();
+        }
+        return true;
+    }
     /** The part: the nearest ancestor that is not a TransformCollider, or null. */
     boost::shared_ptr<zeitgeist::Node> GetPart() const;
     /** The geom's placement in the part's frame: the offsets from the part down to here. */
     salt::Matrix GetPartOffset() const;
-    /** A static geom follows a move of the Transform above. */
+    /** A static geom follows a move of the Transform above, or keeps its place (one line) where
+        ODE could not take the new one. */
     void UpdateHierarchyInternal() override;
     void ComputeOwnBoundingBox(salt::AABB3& box) const override;
 
@@ -86,6 +125,15 @@ protected:
     dGeomID mODEGeom = nullptr;
 
 private:
+    /** The geom's pose where ODE holds it: relative to its body, or in the world. */
+    salt::Matrix GeomPose() const;
+    /** Whether the body the geom is fixed to bears the shape's reach; refused with check's line
+        for a setter's what and value. */
+    bool CheckReach(const physics::ValueCheck& check, const std::string& what,
+                    const std::string& value) const;
+    /** Writes the line of a placement refused outside a setter: the rule and what follows. */
+    void RefusePlacement(const char* when, const char* consequence) const;
+
     // Placement of the geom in the parent's frame (m, rotation block); set by the scene.
     salt::Matrix mOffset = salt::Matrix::GetIdentity();
 };

@@ -17,7 +17,8 @@ class World;
  * of the two geoms moves with a body, and neither geom is a ray (a ray senses, it never pushes).
  * The joint goes into the contact group of this collider's space, which the scene empties after
  * every world step, and is attached with this collider's body first and the partner's second
- * (a missing body attaches it to the static world).
+ * (a missing body attaches it to the static world). Both bodies are of the joint's world: a
+ * scene's geoms share spaces only with geoms of the same scene (ODEObject::GetSpace).
  *
  * Force feedback: a derived handler that wants the force of a contact gives the joint that
  * CreateContactJoint returns a dJointFeedback record (dJointSetFeedback); ODE writes the forces

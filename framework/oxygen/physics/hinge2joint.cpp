@@ -8,10 +8,6 @@ dJointID Hinge2Joint::CreateODEJoint(dWorldID world) {
     return dJointCreateHinge2(world, nullptr);
 }
 
-bool Hinge2Joint::CanApplyGeometry() const {
-    return GetODEJoint() && dJointGetBody(GetODEJoint(), 0) && dJointGetBody(GetODEJoint(), 1);
-}
-
 void Hinge2Joint::ApplyAnchor(const salt::Vector3f& anchor) {
     dJointSetHinge2Anchor(GetODEJoint(), anchor.x(), anchor.y(), anchor.z());
 }

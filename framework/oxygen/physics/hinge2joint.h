@@ -7,7 +7,7 @@ namespace oxygen {
 
 /**
  * A hinge-2 (wheel) joint: a steering axis (first) and a wheel axis (second) through an
- * anchor; ODE needs both bodies attached.
+ * anchor; ODE makes it only between two bodies, never a body and the world.
  *
  * Script functions: setAnchor x y z, setAxis1 x y z, setAxis2 x y z (frame of the first body).
  */
@@ -29,7 +29,7 @@ protected:
     void ApplyAnchor(const salt::Vector3f& anchor) override;
     int AxisCount() const override { return 2; }
     void ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) override;
-    bool CanApplyGeometry() const override;
+    bool NeedsTwoBodies() const override { return true; }
 };
 
 DECLARE_CLASS(Hinge2Joint)

@@ -21,12 +21,19 @@ int AxisParameter(int parameter, int axis) {
     return parameter + dParamGroup * axis;
 }
 
-bool ValidAxis(int axis) {
-    return axis == 0 || axis == 1 || axis == 2;
+// A body as the error lines name it: ODE reads a null body as the static world.
+std::string BodyText(dBodyID body) {
+    boost::shared_ptr<Body> node = Body::GetBody(body);
+    return node ? "'" + node->GetFullPath() + "'" : std::string("the world");
 }
 
-std::string BodyText(const boost::shared_ptr<Body>& body) {
-    return body ? "'" + body->GetFullPath() + "'" : std::string("the world");
+// The unit vector along a direction (checked: finite, not zero), normalised in double: the
+// squares of large float components overflow a float.
+salt::Vector3f Unit(const salt::Vector3f& v) {
+    const double x = v.x(), y = v.y(), z = v.z();
+    const double length = std::sqrt(x * x + y * y + z * z);
+    return salt::Vector3f(static_cast<float>(x / length), static_cast<float>(y / length),
+                          static_cast<float>(z / length));
 }
 }  // namespace
 
@@ -69,21 +76,30 @@ void Joint::DestroyODEObject() {
 
 bool Joint::Attach(const boost::shared_ptr<Body>& body1, const boost::shared_ptr<Body>& body2) {
     if (!mODEJoint) return false;
+    // What ODE gets: a body node not (or no longer) in a world's physics is the world to it.
     dBodyID b1 = body1 ? body1->GetODEBody() : nullptr;
     dBodyID b2 = body2 ? body2->GetODEBody() : nullptr;
     if (!b1 && !b2) return false;
     const physics::ValueCheck check(*this, "attach");
     if (b1 == b2) {
-        return check.Refuse("bodies", BodyText(body1) + " and " + BodyText(body2),
+        return check.Refuse("bodies", BodyText(b1) + " and " + BodyText(b2),
                             "a joint connects two different bodies");
     }
     const dWorldID world = GetWorldID();
-    for (const auto& body : {body1, body2}) {
-        if (body && body->GetODEBody() && dBodyGetWorld(body->GetODEBody()) != world)
+    for (dBodyID body : {b1, b2}) {
+        if (body && dBodyGetWorld(body) != world)
             return check.Refuse("body", BodyText(body), "it moves in another scene's world");
     }
+    if (NeedsTwoBodies() && (!b1 || !b2)) {
+        return check.Refuse("bodies", BodyText(b1) + " and " + BodyText(b2),
+                            "the joint connects two bodies, not a body and the world");
+    }
+    // The anchor and axes are checked for the new bodies before ODE holds any of it.
+    const WorldGeometry geometry =
+        ToWorld(b1 ? body1->GetWorldTransform() : GetParentWorldTransform());
+    if (!CheckWorldGeometry(check, geometry, b1, b2, mAnchorSet, AxesSet())) return false;
     dJointAttach(mODEJoint, b1, b2);
-    ApplyGeometry();
+    HandGeometry(geometry, mAnchorSet, AxesSet());
     OnAttached();
     return true;
 }
@@ -115,7 +131,7 @@ boost::shared_ptr<Body> Joint::GetBody(EBodyIndex index) const {
     return Body::GetBody(dJointGetBody(mODEJoint, index));
 }
 
-bool Joint::CanApplyGeometry() const {
+bool Joint::IsAttached() const {
     return mODEJoint && (dJointGetBody(mODEJoint, 0) || dJointGetBody(mODEJoint, 1));
 }
 
@@ -125,12 +141,59 @@ salt::Matrix Joint::GetAnchorFrame() const {
     return GetParentWorldTransform();
 }
 
-void Joint::ApplyGeometry() {
-    if (!CanApplyGeometry()) return;
-    const salt::Matrix frame = GetAnchorFrame();
-    if (mAnchorSet) ApplyAnchor(frame.Transform(mLocalAnchor));
-    if (mAxisSet[0] || (AxisCount() == 2 && mAxisSet[1]))
-        ApplyAxes(frame.Rotate(LocalAxis(0)), frame.Rotate(LocalAxis(1)));
+bool Joint::AxesSet() const {
+    return mAxisSet[0] || (AxisCount() == 2 && mAxisSet[1]);
+}
+
+Joint::WorldGeometry Joint::ToWorld(const salt::Matrix& frame) const {
+    WorldGeometry geometry;
+    geometry.anchor = frame.Transform(mLocalAnchor);
+    for (int axis = 0; axis < 2; ++axis) geometry.axes[axis] = frame.Rotate(LocalAxis(axis));
+    return geometry;
+}
+
+bool Joint::CheckWorldGeometry(const physics::ValueCheck& check, const WorldGeometry& geometry,
+                               dBodyID b1, dBodyID b2, bool anchor, bool axes) const {
+    if (anchor) {
+        // Each body holds the anchor as an offset of its own: a far one makes the step fail.
+        for (dBodyID body : {b1, b2}) {
+            const salt::Vector3f from = body ? ToVector(dBodyGetPosition(body)) : salt::Vector3f();
+            if (!(physics::ValueCheck::Length(geometry.anchor - from) <= physics::kMaxCoordinate)) {
+                return check.Refuse(
+                    "anchor", physics::ValueCheck::Text(geometry.anchor) + " m (world)",
+                    "it must be finite and at most " +
+                        physics::ValueCheck::Text(physics::kMaxCoordinate) + " m from " +
+                        (body ? BodyText(body) : std::string("the origin")));
+            }
+        }
+    }
+    if (!axes) return true;
+    for (int axis = 0; axis < AxisCount(); ++axis)
+        if (!check.Direction("axis (world)", geometry.axes[axis])) return false;
+    if (AxisCount() == 2 && Parallel(geometry.axes[0], geometry.axes[1])) {
+        return check.Refuse("axes (world)",
+                            physics::ValueCheck::Text(geometry.axes[0]) + " and " +
+                                physics::ValueCheck::Text(geometry.axes[1]),
+                            "they must not be parallel");
+    }
+    return true;
+}
+
+void Joint::HandGeometry(const WorldGeometry& geometry, bool anchor, bool axes) {
+    if (anchor) ApplyAnchor(geometry.anchor);
+    if (axes) ApplyAxes(geometry.axes[0], geometry.axes[1]);
+}
+
+bool Joint::ApplyGeometry(const physics::ValueCheck& check, bool anchor, bool axes) {
+    if (!IsAttached()) return true;
+    anchor = anchor && mAnchorSet;
+    axes = axes && AxesSet();
+    const WorldGeometry geometry = ToWorld(GetAnchorFrame());
+    if (!CheckWorldGeometry(check, geometry, dJointGetBody(mODEJoint, 0),
+                            dJointGetBody(mODEJoint, 1), anchor, axes))
+        return false;
+    HandGeometry(geometry, anchor, axes);
+    return true;
 }
 
 salt::Vector3f Joint::LocalAxis(int axis) const {
@@ -142,31 +205,42 @@ salt::Vector3f Joint::LocalAxis(int axis) const {
 }
 
 bool Joint::SetLocalAnchor(const salt::Vector3f& anchor, const char* method) {
-    if (!physics::ValueCheck(*this, method).Near("anchor", anchor, physics::kMaxCoordinate, "m"))
-        return false;
+    const physics::ValueCheck check(*this, method);
+    if (!check.Near("anchor", anchor, physics::kMaxCoordinate, "m")) return false;
+    const salt::Vector3f before = mLocalAnchor;
+    const bool wasSet = mAnchorSet;
     mLocalAnchor = anchor;
     mAnchorSet = true;
-    ApplyGeometry();
-    return true;
+    if (ApplyGeometry(check, true, false)) return true;
+    mLocalAnchor = before;
+    mAnchorSet = wasSet;
+    return false;
+}
+
+bool Joint::CheckAxisNumber(const physics::ValueCheck& check, int axis) const {
+    if (axis >= 0 && axis < AxisCount()) return true;
+    return check.Refuse("axis number", std::to_string(axis),
+                        "the joint has " + std::to_string(AxisCount()) + " axes");
 }
 
 bool Joint::SetLocalAxis(int axis, const salt::Vector3f& direction, const char* method) {
     const physics::ValueCheck check(*this, method);
-    if (axis < 0 || axis >= AxisCount()) {
-        return check.Refuse("axis number", std::to_string(axis),
-                            "the joint has " + std::to_string(AxisCount()) + " axes");
-    }
-    if (!check.Direction("axis", direction)) return false;
+    if (!CheckAxisNumber(check, axis) || !check.Direction("axis", direction)) return false;
+    const salt::Vector3f unit = Unit(direction);
     const int other = 1 - axis;
-    if (AxisCount() == 2 && mAxisSet[other] && Parallel(direction, mLocalAxis[other])) {
+    if (AxisCount() == 2 && mAxisSet[other] && Parallel(unit, mLocalAxis[other])) {
         return check.Refuse(
             "axis", physics::ValueCheck::Text(direction),
             "it is parallel to the other axis " + physics::ValueCheck::Text(mLocalAxis[other]));
     }
-    mLocalAxis[axis] = direction;
+    const salt::Vector3f before = mLocalAxis[axis];
+    const bool wasSet = mAxisSet[axis];
+    mLocalAxis[axis] = unit;
     mAxisSet[axis] = true;
-    ApplyGeometry();
-    return true;
+    if (ApplyGeometry(check, false, true)) return true;
+    mLocalAxis[axis] = before;
+    mAxisSet[axis] = wasSet;
+    return false;
 }
 
 bool Joint::SetParameter(int parameter, float value) {
@@ -224,9 +298,8 @@ float Joint::GetParameter(int parameter) const {
 bool Joint::CheckAxisParameter(const char* method, int axis, const char* what, float value,
                                float low, const char* unit) const {
     const physics::ValueCheck check(*this, method);
-    if (!ValidAxis(axis))
-        return check.Refuse("axis number", std::to_string(axis), "it must be 0, 1 or 2");
-    return check.InRange(what, value, low, std::numeric_limits<float>::max(), unit);
+    return CheckAxisNumber(check, axis) &&
+           check.InRange(what, value, low, std::numeric_limits<float>::max(), unit);
 }
 
 bool Joint::SetMaxMotorForce(int axis, float force) {
@@ -235,7 +308,7 @@ bool Joint::SetMaxMotorForce(int axis, float force) {
 }
 
 float Joint::GetMaxMotorForce(int axis) const {
-    return ValidAxis(axis) ? GetParameter(AxisParameter(dParamFMax, axis)) : 0.0f;
+    return axis >= 0 && axis < AxisCount() ? GetParameter(AxisParameter(dParamFMax, axis)) : 0.0f;
 }
 
 bool Joint::SetAngularMotorVelocity(int axis, float degPerSec) {
@@ -248,7 +321,7 @@ bool Joint::SetAngularMotorVelocity(int axis, float degPerSec) {
 }
 
 float Joint::GetAngularMotorVelocity(int axis) const {
-    if (!ValidAxis(axis)) return 0.0f;
+    if (axis < 0 || axis >= AxisCount()) return 0.0f;
     return static_cast<float>(GetParameter(AxisParameter(dParamVel, axis)) * kRadToDeg);
 }
 
@@ -264,20 +337,20 @@ bool Joint::SetHighStopDeg(int axis, float deg) {
            SetParameter(AxisParameter(dParamHiStop, axis), static_cast<float>(deg * kDegToRad));
 }
 
-bool Joint::SetJointMaxSpeed1(float speed) {
-    if (!physics::ValueCheck(*this, "setJointMaxSpeed1").Finite("speed", speed, "rad/s"))
-        return false;
-    mMaxSpeed[0] = std::fabs(speed);
-    mMaxSpeedSet[0] = true;
+bool Joint::SetJointMaxSpeed(int axis, float speed, const char* method) {
+    const physics::ValueCheck check(*this, method);
+    if (!CheckAxisNumber(check, axis) || !check.Finite("speed", speed, "rad/s")) return false;
+    mMaxSpeed[axis] = std::fabs(speed);
+    mMaxSpeedSet[axis] = true;
     return true;
 }
 
+bool Joint::SetJointMaxSpeed1(float speed) {
+    return SetJointMaxSpeed(0, speed, "setJointMaxSpeed1");
+}
+
 bool Joint::SetJointMaxSpeed2(float speed) {
-    if (!physics::ValueCheck(*this, "setJointMaxSpeed2").Finite("speed", speed, "rad/s"))
-        return false;
-    mMaxSpeed[1] = std::fabs(speed);
-    mMaxSpeedSet[1] = true;
-    return true;
+    return SetJointMaxSpeed(1, speed, "setJointMaxSpeed2");
 }
 
 bool Joint::GetJointMaxSpeed1(float& speed) const {

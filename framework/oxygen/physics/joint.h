@@ -4,6 +4,7 @@
 #include <string>
 
 #include "oxygen/physics/odeobject.h"
+#include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
 
@@ -17,12 +18,17 @@ class Body;
  * reported in degrees (ODE radians * 57.29577951308232, as float), rates in deg/s.
  *
  * Until the scene sets it, an axis is the joint's default: the first axis x, the second y, or z
- * where that default would be parallel to the other axis a scene set.
+ * where that default would be parallel to the other axis a scene set. An axis is kept as a unit
+ * vector, normalised in double where it is set, so that no turn into world coordinates can
+ * overflow it.
  *
  * What ODE cannot take is refused with one error line (valuecheck.h), keeping what was there:
- * attaching one body twice or a body of another scene's world, an anchor farther than
- * physics::kMaxCoordinate, a zero axis, the two axes of a universal or hinge-2 joint parallel,
- * and any value that is not finite.
+ * attaching one body twice, a body of another scene's world, or a hinge-2 joint to one body; an
+ * anchor farther than physics::kMaxCoordinate; a zero axis, the two axes of a universal or hinge-2
+ * joint parallel; a value for an axis the joint does not have; and any value that is not finite.
+ * The anchor and axes are checked again as ODE gets them, in world coordinates: the anchor within
+ * physics::kMaxCoordinate of each body the joint connects (of the origin for the world), the axes
+ * directions, not parallel.
  *
  * Script functions (axis 0 is the first axis, 1 the second):
  *   attach path1 path2           bodies by node path, relative to the joint or absolute; a path
@@ -58,8 +64,8 @@ public:
     bool SetParameter(int parameter, float value);
     float GetParameter(int parameter) const;
 
-    /** The setters of an axis' parameters refuse an axis other than 0, 1, 2 and a value that is
-        not finite; a force must not be negative. */
+    /** The setters of an axis' parameters refuse an axis the joint does not have (see
+        AxisCount) and a value that is not finite; a force must not be negative. */
     bool SetMaxMotorForce(int axis, float force);
     float GetMaxMotorForce(int axis) const;
     /** The motor's target velocity, given in deg/s and set in rad/s (converted in double). */
@@ -69,7 +75,8 @@ public:
     bool SetLowStopDeg(int axis, float deg);
     bool SetHighStopDeg(int axis, float deg);
 
-    /** Speed limits of motor commands, stored as absolute values; false until set. */
+    /** Speed limits of motor commands, stored as absolute values; false until set. A limit of
+        an axis the joint does not have is refused. */
     bool SetJointMaxSpeed1(float speed);
     bool SetJointMaxSpeed2(float speed);
     bool GetJointMaxSpeed1(float& speed) const;
@@ -104,8 +111,8 @@ protected:
     }
     /** Runs after the bodies were attached and the anchor and axes applied. */
     virtual void OnAttached() {}
-    /** True when ODE accepts anchors and axes now (some joints need both bodies). */
-    virtual bool CanApplyGeometry() const;
+    /** True for a joint ODE makes only between two bodies, never a body and the world. */
+    virtual bool NeedsTwoBodies() const { return false; }
     /** A world point or direction from the frame anchors and axes are given in. */
     salt::Matrix GetAnchorFrame() const;
     /** Whether two directions are too near parallel to be the two axes of one joint
@@ -113,18 +120,42 @@ protected:
     static bool Parallel(const salt::Vector3f& a, const salt::Vector3f& b);
 
 private:
-    void ApplyGeometry();
+    /** The anchor and axes as ODE gets them: world coordinates. */
+    struct WorldGeometry {
+        salt::Vector3f anchor;
+        salt::Vector3f axes[2];
+    };
+
+    /** True once the joint connects a body: ODE then takes anchors and axes. */
+    bool IsAttached() const;
+    /** The stored anchor and axes in world coordinates, for a first body (or frame) at frame. */
+    WorldGeometry ToWorld(const salt::Matrix& frame) const;
+    /** Whether ODE can take geometry in a joint of b1 and b2 (null: the world): the anchor and
+        the axes, where asked for; refused with check's line. */
+    bool CheckWorldGeometry(const physics::ValueCheck& check, const WorldGeometry& geometry,
+                            dBodyID b1, dBodyID b2, bool anchor, bool axes) const;
+    /** Hands the anchor and the axes, where asked for, to ODE. */
+    void HandGeometry(const WorldGeometry& geometry, bool anchor, bool axes);
+    /** Checks and hands the stored anchor and axes, where asked for, to an attached joint; false
+        (with check's line, nothing handed) for geometry ODE cannot take. */
+    bool ApplyGeometry(const physics::ValueCheck& check, bool anchor, bool axes);
+    /** True once a scene set an axis that ODE takes. */
+    bool AxesSet() const;
     /** An axis in the first body's frame: the one set, else the default (see above). */
     salt::Vector3f LocalAxis(int axis) const;
+    /** Refuses (with check's line) an axis number the joint does not have. */
+    bool CheckAxisNumber(const physics::ValueCheck& check, int axis) const;
     bool CheckAxisParameter(const char* method, int axis, const char* what, float value, float low,
                             const char* unit) const;
+    bool SetJointMaxSpeed(int axis, float speed, const char* method);
 
     // Owned by the World; made in OnLink, freed in DestroyODEObject (or with the World).
     dJointID mODEJoint = nullptr;
     // Forces written by each step while enabled; at a fixed address ODE keeps a pointer to.
     dJointFeedback mFeedback{};
     bool mFeedbackEnabled = false;
-    // Anchor and axes in the first body's frame, m; set by the scene, applied on attach.
+    // Anchor in the first body's frame, m, and axes there as unit vectors; set by the scene,
+    // applied on attach.
     salt::Vector3f mLocalAnchor;
     salt::Vector3f mLocalAxis[2] = {salt::Vector3f(1, 0, 0), salt::Vector3f(0, 1, 0)};
     bool mAnchorSet = false;

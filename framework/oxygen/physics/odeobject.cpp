@@ -19,8 +19,13 @@ boost::shared_ptr<World> ODEObject::GetWorld() {
 }
 
 boost::shared_ptr<Space> ODEObject::GetSpace() {
-    boost::shared_ptr<Space> space = FindParentSupportingClass<Space>();
-    if (space) return space;
+    // Only a space of this node's own scene: ODE joins only bodies of one world, so the geoms of
+    // a scene nested in another's space must never meet the outer scene's.
+    for (boost::shared_ptr<zeitgeist::Node> node = GetParent(); node; node = node->GetParent()) {
+        boost::shared_ptr<Space> space = boost::dynamic_pointer_cast<Space>(node);
+        if (space) return space;
+        if (boost::dynamic_pointer_cast<Scene>(node)) break;
+    }
     boost::shared_ptr<Scene> scene = GetScene();
     return scene ? scene->GetSpace() : boost::shared_ptr<Space>();
 }

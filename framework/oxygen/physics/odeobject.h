@@ -35,7 +35,8 @@ public:
 
     /** The World of this node's scene, or null. */
     boost::shared_ptr<World> GetWorld();
-    /** The nearest Space above this node, else the scene's top-level space, or null. */
+    /** The nearest Space above this node within its own scene, else the scene's top-level
+        space, or null. */
     boost::shared_ptr<Space> GetSpace();
     /** The ODE ids of the above, or 0. */
     dWorldID GetWorldID();

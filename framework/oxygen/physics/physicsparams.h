@@ -10,7 +10,8 @@
  *
  * Where things live: the active scene "/usr/scene/" holds its World as the child "world" and its
  * top-level Space as the child "space" (created by spark.rb). Every other Space is nested in the
- * space of its nearest Space ancestor, or in the scene's space; a nested space groups the parts
+ * space of its nearest Space ancestor within the same scene, or in the scene's space (a scene
+ * nested in another keeps its geoms apart from the outer one's); a nested space groups the parts
  * of one object (one robot: "spacenao"), whose geoms never collide with each other.
  *
  * Network mode: the robot is imported there too but nothing drives it. The scene server steps
@@ -100,24 +101,34 @@ constexpr float kMinMass = 1e-4f;
 // 1e7 m (a thigh's anchor 1e7 m off, or a leg placed at 5e28 m by a template's sign) makes ODE's
 // solver fail and abort; within these bounds a joint spans at most 3e5 m.
 constexpr float kMaxCoordinate = 1e5f;
-// Largest size of a collider fixed to a body, and its offset from the body, m; also the largest
-// side, radius or length of a body's mass shape. A shape far larger than its part's mass turns
-// the contacts into long levers on a tiny inertia: the 50 g neck with a capsule of radius 100 m, a
-// foot with a 1000 m box, the ball with a sphere of radius 1e18 m abort ODE (a static collider
-// takes any size). The largest moving shape on the field is the robot's 0.18 m torso.
+// Largest size of a collider fixed to a body, and its offset from the body after every offset on
+// the way down, m; also the largest side, radius or length of a body's mass shape. A shape far
+// larger than its part's mass turns the contacts into long levers on a tiny inertia: the 50 g
+// neck with a capsule of radius 100 m, a foot with a 1000 m box, the ball with a sphere of radius
+// 1e18 m abort ODE (a static collider takes any size). Within it, the lever a body's inertia bears
+// is kMinLeverMass's. The largest moving shape on the field is the robot's 0.18 m torso.
 constexpr float kMaxBodyExtent = 10.0f;
-// Smallest side or radius of a body's mass shape, m: a 1 kg box of side 1e-6 m (inertia 1e-13 kg
-// m^2) behind a 0.1 m collider aborts ODE as it tumbles; the smallest real part is a 0.01 m
-// sphere.
+// Smallest side or radius of a body's mass shape, m: the smallest real part is a 0.01 m sphere.
+// What a small shape does to the solver is bounded by the inertia it makes (kMinInertia).
 constexpr float kMinMassLength = 1e-4f;
-// Shortest joint axis: any other is a direction. ODE aborts on normalising a zero axis, and an
-// axis much shorter than this may turn into one when it is turned into world coordinates in
-// float (components under 1e-38 round to zero).
+// Shortest joint axis: any other is a direction. ODE aborts on normalising a zero axis; an axis
+// is normalised in double when it is stored, which works far below this.
 constexpr float kMinAxisLength = 1e-30f;
 // Smallest sine of the angle between the two axes of a universal or hinge-2 joint. ODE aborts on
 // parallel axes (at setting a hinge-2's, at stepping a universal's); float rounding in turning
 // axes within ~1e-7 of each other into world coordinates can make them exactly parallel.
 constexpr double kMinAxisSine = 1e-5;
+// Smallest principal moment of inertia of a body, kg m^2: the robot walking and kicking for 20 s
+// with any one part's mass shape (box, sphere or capsule, 0.1 g to 1 kg) at a smallest moment of
+// 3e-10 made the LCP fail and ODE abort, at 1e-9 ran clean; this leaves ten times that. The
+// robot's smallest real moment is 1.4e-6 (the 35 g elbow sphere of radius 0.01 m).
+constexpr double kMinInertia = 1e-8;
+// Least ratio, kg, of a body's smallest moment of inertia to the square of the farthest reach of
+// a collider fixed to it (its offset from the body's centre plus its own radius): a contact that
+// far out on so light an inertia is a long lever. A body of any mass from 0.1 g to 1 kg falling
+// on a box 0.2 to 10 m from its centre aborted ODE at a ratio of 1e-8 and ran at 8.5e-8; this
+// leaves twelve times that. The robot's parts are at 0.01 and more.
+constexpr double kMinLeverMass = 1e-6;
 // Largest deviation of a rotation block from a rotation (column lengths from 1, column products
 // from 0). ODE turns a body's rotation into a quaternion and aborts on a zero one, and a static
 // geom rotated by a matrix scaled 1e20 breaks the collision pass; a rotation typed with four

@@ -9,11 +9,15 @@ dGeomID SphereCollider::CreateGeom() {
 }
 
 bool SphereCollider::SetRadius(float radius) {
-    if (!physics::ValueCheck(*this, "setRadius").Positive("radius", radius, MaxSize(), "m"))
-        return false;
+    const physics::ValueCheck check(*this, "setRadius");
+    if (!check.Positive("radius", radius, MaxSize(), "m")) return false;
+    const float before = mRadius;
     mRadius = radius;
-    if (mODEGeom) dGeomSphereSetRadius(mODEGeom, radius);
-    return true;
+    if (TakeShapeSize(check, "radius", physics::ValueCheck::Text(radius) + " m",
+                      [this] { dGeomSphereSetRadius(mODEGeom, mRadius); }))
+        return true;
+    mRadius = before;
+    return false;
 }
 
 FUNCTION(SphereCollider, setRadius) {

@@ -17,10 +17,11 @@ public:
 
 protected:
     dGeomID CreateGeom() override;
+    double ShapeRadius() const override { return mRadius; }
 
 private:
-    // Radius, m; set by the scene.
-    float mRadius = 1.0f;
+    // Radius, m; set by the scene (none until then).
+    float mRadius = 0.0f;
 };
 
 DECLARE_CLASS(SphereCollider)

@@ -12,11 +12,6 @@ namespace oxygen {
 namespace physics {
 
 namespace {
-// Lengths in double: the squares of large float components overflow a float.
-double Length(const salt::Vector3f& v) {
-    return std::sqrt(double(v.x()) * v.x() + double(v.y()) * v.y() + double(v.z()) * v.z());
-}
-
 std::string RangeRule(float low, float high) {
     const float most = std::numeric_limits<float>::max();
     std::ostringstream rule;
@@ -32,7 +27,31 @@ std::string RangeRule(float low, float high) {
 }
 }  // namespace
 
+double ValueCheck::Length(const salt::Vector3f& v) {
+    return std::sqrt(double(v.x()) * v.x() + double(v.y()) * v.y() + double(v.z()) * v.z());
+}
+
+bool ValueCheck::IsRotation(const salt::Matrix& value) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(value.El(r, c))) return false;
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a; b < 3; ++b) {
+            double product = 0;
+            for (int r = 0; r < 3; ++r) product += double(value.El(r, a)) * value.El(r, b);
+            if (std::fabs(product - (a == b ? 1.0 : 0.0)) > kRotationTolerance) return false;
+        }
+    }
+    return true;
+}
+
 std::string ValueCheck::Text(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+std::string ValueCheck::Text(double value) {
     std::ostringstream text;
     text << value;
     return text.str();
@@ -99,17 +118,7 @@ bool ValueCheck::Direction(const char* what, const salt::Vector3f& value) const 
 }
 
 bool ValueCheck::Rotation(const char* what, const salt::Matrix& value) const {
-    bool taken = true;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) taken = taken && std::isfinite(value.El(r, c));
-    for (int a = 0; a < 3 && taken; ++a) {
-        for (int b = a; b < 3; ++b) {
-            double product = 0;
-            for (int r = 0; r < 3; ++r) product += double(value.El(r, a)) * value.El(r, b);
-            if (std::fabs(product - (a == b ? 1.0 : 0.0)) > kRotationTolerance) taken = false;
-        }
-    }
-    if (taken) return true;
+    if (IsRotation(value)) return true;
     std::ostringstream text;
     for (int r = 0; r < 3; ++r) {
         text << (r == 0 ? "(" : "; ");

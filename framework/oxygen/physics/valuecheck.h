@@ -10,11 +10,52 @@ namespace oxygen {
 namespace physics {
 
 /**
- * The checks of a value a wrapper is asked to hand ODE, made where a script, a scene or the code
- * sets it (the bounds are in physicsparams.h). A refused value changes nothing: the setter keeps
- * the previous one and the check writes one error line naming the setter, the node and the value:
+ * The checks of a value a wrapper hands ODE (the bounds are in physicsparams.h). A refused value
+ * changes nothing: the setter keeps the previous one and the check writes one error line naming
+ * the setter, the node and the value:
  *   (<class>) ERROR: <method> of '<full path>' refused the <what> <value>[ <unit>]: <rule>
  * Every check answers true when the value is taken.
+ *
+ * ODE keeps its assertions: a value it refuses ends the process ("ODE INTERNAL ERROR"). A value
+ * is checked as ODE gets it, at the call: after a turn into world coordinates, a product of
+ * offsets, or a derivation such as the inertia of a mass shape; and a setter's own value is
+ * checked where it is set, so that the line names it. What ODE refuses, call by call, and the
+ * check that keeps it from ODE:
+ * - dJointAttach: one body on both sides ("can't have body1==body2"), a body of another world
+ *   ("joint and bodies must be in same world"), a hinge-2 joint with one body ("joint can not be
+ *   attached to just one body"): Joint::Attach. A contact joint's bodies are of one world: a
+ * scene's geoms share spaces only with its own (ODEObject::GetSpace).
+ * - dJointSet*Axis, dJointSetHinge2Axes: an axis that normalises to nothing, being zero or not
+ *   finite ("!bSafeNormalize3Fault"); two linearly dependent hinge-2 axes ("Hinge2 axes must be
+ *   chosen to be linearly independent"); two parallel universal axes are taken, and the step then
+ *   works from garbage: the axes are unit vectors when stored and checked again in world
+ *   coordinates (Joint).
+ * - dJointSet*Anchor: any value is taken, but one that is not finite, or far from a body the
+ *   joint holds it for, spoils the step (below): checked in world coordinates against each body.
+ * - dJointSet*Param: a force limit under 0 or a fudge factor outside 0..1 is ignored; a value
+ *   that is not finite spoils the step. An axis the joint does not have is ignored: refused.
+ * - dBodySetMass: a mass not over 0 ("mass must be > 0"), an inertia that is not positive
+ *   definite ("inertia must be positive definite"), a centre of mass off the body's origin ("The
+ *   centre of mass must be at the origin."), each ending in "dMassCheck(mass)". The shapes here
+ *   are centred; a mass, a size and the inertia they make are bounded (Body).
+ * - dBodySetRotation: a block whose quaternion is zero or not finite ("!bSafeNormalize4Fault"):
+ *   Rotation. dBodySetPosition, dBodySet*Vel, dBodyAdd*: any value is taken; one that is not
+ *   finite spoils the step: Finite, Near.
+ * - dCreate*, dGeom*Set*: a radius, side or length under 0 ("Bad argument(s)"): Positive,
+ *   InRange. dGeomSetPosition, dGeomSetRotation and dGeomSetBody on a plane ("geom must be
+ *   placeable"), dGeomSetOffset* on a geom without a body ("geom must be on a body"): a plane is
+ *   never placed, an offset only set on a geom with a body (Collider). dSpaceAdd of a geom in a
+ *   space ("geom is already in a space"): a geom is added once, when made. Changing a space
+ *   while it collides ("Invalid operation for locked space"): the handlers make only contact
+ *   joints.
+ * - dCollide: no contacts asked for ("no contacts requested"): physics::kMaxContactsPerPair.
+ * - dWorldStep: a step that is not over 0 ("stepsize must be > 0"): World::Step. Within the step:
+ *   a body's orientation that turned not finite ("!bSafeNormalize4Fault"), a contact's bounce
+ *   speed under 0 ("contact.surface.bounce_vel >= 0"), and a system too ill-conditioned to solve
+ *   ("LCP internal error", then a body's state not finite): every value above finite, positions
+ *   and anchors within physics::kMaxCoordinate, a collider on a body within
+ *   physics::kMaxBodyExtent of it, a body's inertia at least physics::kMinInertia and at least
+ *   physics::kMinLeverMass per square metre its colliders reach (Body::LeastMoment).
  */
 class ValueCheck {
 public:
@@ -41,8 +82,14 @@ public:
         each refused with its own line. */
     bool Pose(const salt::Matrix& value) const;
 
+    /** Whether a block is a finite rotation, within kRotationTolerance. */
+    static bool IsRotation(const salt::Matrix& value);
+    /** A vector's length, in double: the squares of large float components overflow a float. */
+    static double Length(const salt::Vector3f& value);
+
     /** A value as the error lines write it: a vector as "(x y z)". */
     static std::string Text(float value);
+    static std::string Text(double value);
     static std::string Text(const salt::Vector3f& value);
 
 private:

@@ -1,5 +1,6 @@
 #include "oxygen/physics/world.h"
 
+#include <cmath>
 #include <list>
 
 #include "oxygen/physics/body.h"
@@ -51,7 +52,8 @@ void World::DestroyODEObject() {
 }
 
 void World::Step(float deltaTime) {
-    if (!mODEWorld || !(deltaTime > 0.0f)) return;
+    // ODE refuses a step that is not positive; one that is not finite spoils every body.
+    if (!mODEWorld || !(deltaTime > 0.0f) || !std::isfinite(deltaTime)) return;
     dWorldStep(mODEWorld, deltaTime);
 }
 
