@@ -106,7 +106,7 @@ std::ostream& RubySceneImporter::FileError() {
 bool RubySceneImporter::ImportScene(const std::string& fileName,
                                     boost::shared_ptr<oxygen::BaseNode> root,
                                     boost::shared_ptr<zeitgeist::ParameterList> params) {
-    if (mFilesInProgress.empty() && mParamEnvStack.empty()) mInterruptLogged = false;
+    StartIfOutermost();
     if (StopForInterrupt(fileName)) return false;
     std::string canonical = CanonicalPath(fileName);
     if (std::find(mFilesInProgress.begin(), mFilesInProgress.end(), canonical) !=
@@ -114,6 +114,11 @@ bool RubySceneImporter::ImportScene(const std::string& fileName,
         // It would import itself again at the same place, without end.
         FileError() << "': refused to import '" << fileName
                     << "', which is already being imported\n";
+        return false;
+    }
+    if (!mBudget.TakeFile()) {
+        FileError() << "': refused to import '" << fileName << "': more than " << kMaxImportFiles
+                    << " files in one import\n";
         return false;
     }
     boost::shared_ptr<zeitgeist::FileServer> files = GetFile();
@@ -146,7 +151,7 @@ bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
                                          boost::shared_ptr<oxygen::BaseNode> root,
                                          boost::shared_ptr<zeitgeist::ParameterList> params) {
     if (!root || buffer == nullptr || size < 0) return false;
-    if (mFilesInProgress.empty() && mParamEnvStack.empty()) mInterruptLogged = false;
+    StartIfOutermost();
     if (mParamEnvStack.size() >= kMaxImportDepth) {
         FileError() << "': imports nested deeper than " << kMaxImportDepth << " levels\n";
         return false;
@@ -190,12 +195,15 @@ bool RubySceneImporter::ParseSceneBuffer(const char* buffer, int size,
     }
     reader.reset();
     if (!InvokeQueued()) ok = false;
+    // A spent budget fails every import in progress, also when its last statement spent it.
+    if (mBudget.Spent()) ok = false;
     // A read that ended without saying why (an empty list or expression where a statement or
     // value belongs) is left to the scene server, which reports an import that logged no line;
     // the lines of method calls, which never end an import, must not stand in for it. An
-    // interrupt was said once, wherever it came.
+    // interrupt or a spent budget was said once, wherever it came.
     const std::size_t callLines = mCallErrors - callErrors;
-    if (!ok && !mInterruptLogged && callLines > 0 && GetLog()->ErrorCount() - errors == callLines) {
+    if (!ok && !mInterruptLogged && !mBudget.Spent() && callLines > 0 &&
+        GetLog()->ErrorCount() - errors == callLines) {
         FileError() << "': the scene could not be read\n";
     }
     return ok;
@@ -256,6 +264,16 @@ int RubySceneImporter::DepthOf(const oxygen::BaseNode& node) {
     return depth;
 }
 
+void RubySceneImporter::StartIfOutermost() {
+    if (!mFilesInProgress.empty() || !mParamEnvStack.empty()) return;
+    mInterruptLogged = false;
+    mBudget = ImportBudget();
+}
+
+bool RubySceneImporter::StopReading() {
+    return mBudget.Spent() || StopForInterrupt(mCurrentFile);
+}
+
 bool RubySceneImporter::StopForInterrupt(const std::string& fileName) {
     if (!oxygen::SceneImporter::ImportsInterrupted(*this)) return false;
     // Once: every import in progress stops at its next element or file.
@@ -273,7 +291,7 @@ bool RubySceneImporter::ReadSceneStatements(const sexp::Element* element,
     if (!CheckNesting(guard, element)) return false;
 
     for (; element != nullptr; element = element->Next()) {
-        if (StopForInterrupt(mCurrentFile)) return false;
+        if (StopReading()) return false;
         if (element->IsList()) {
             if (element->First() != nullptr && !ReadSceneStatements(element->First(), node, depth))
                 return false;
@@ -362,10 +380,14 @@ bool RubySceneImporter::ReadMethodStatement(const sexp::Element* method,
     NodeMethodCall call;
     call.mNode = node;
     call.mMethod = Translate(TextOf(method));
+    // The arguments as a refused call's line shows them, a blank between two.
+    std::size_t shown = 0;
     for (const sexp::Element* e = method->Next(); e != nullptr; e = e->Next()) {
-        if (StopForInterrupt(mCurrentFile)) return false;
+        if (StopReading()) return false;
         std::string argument;
         if (!MakeValue(e, argument)) return false;
+        shown += argument.size() + (call.mArguments.GetSize() > 0 ? 1 : 0);
+        if (!FitsText(shown, e)) return false;
         call.mArguments.AddValue(std::move(argument));
     }
     QueueInvocation(call);
@@ -457,7 +479,7 @@ bool RubySceneImporter::ReadDeltaStatements(const sexp::Element* element,
     // Atoms after an atom "node" are skipped up to the next list.
     bool skipping = false;
     for (; element != nullptr; element = element->Next()) {
-        if (StopForInterrupt(mCurrentFile)) return false;
+        if (StopReading()) return false;
         if (element->IsAtom()) {
             if (skipping) continue;
             if (Translate(TextOf(element)) != "node") return ReadMethodStatement(element, node);
@@ -510,9 +532,30 @@ bool RubySceneImporter::IsParameterName(const sexp::Element* element) {
 bool RubySceneImporter::MakeValue(const sexp::Element* element, std::string& value) {
     if (element->IsList()) return EvaluateExpression(element->First(), value);
     std::string text = TextOf(element);
-    if (IsReference(text) && !SubstituteParameter(text)) return false;
+    if (IsReference(text) ? !Substitute(text, element) : !FitsText(text.size(), element))
+        return false;
     value.swap(text);
     return true;
+}
+
+bool RubySceneImporter::Substitute(std::string& text, const sexp::Element* element) {
+    return SubstituteParameter(text) && FitsText(text.size(), element) &&
+           TakeText(text.size(), element);
+}
+
+bool RubySceneImporter::FitsText(std::size_t length, const sexp::Element* element) {
+    if (length <= kMaxTextBytes) return true;
+    FileError() << "': text longer than " << kMaxTextBytes << " bytes at line " << element->Line()
+                << "\n";
+    return false;
+}
+
+bool RubySceneImporter::TakeText(std::size_t bytes, const sexp::Element* element) {
+    if (mBudget.Spent()) return false;
+    if (mBudget.TakeText(bytes)) return true;
+    FileError() << "': texts of more than " << kMaxImportTextBytes
+                << " bytes in one import at line " << element->Line() << "\n";
+    return false;
 }
 
 bool RubySceneImporter::SubstituteParameter(std::string& text) {
@@ -552,7 +595,7 @@ bool RubySceneImporter::ReadTemplateStatement(const sexp::Element* element) {
     if (element == nullptr) return false;
     ParamEnv& env = GetParamEnv();
     for (; element != nullptr; element = element->Next()) {
-        if (StopForInterrupt(mCurrentFile)) return false;
+        if (StopReading()) return false;
         if (element->IsList()) return true;
         if (element->Text().empty()) continue;
         if (!IsParameterName(element)) {
@@ -624,9 +667,12 @@ bool RubySceneImporter::EvaluateExpression(const sexp::Element* first, std::stri
     // Both join their arguments' values; eval separates them by a space, to read as code.
     std::string code;
     for (const sexp::Element* e = first->Next(); e != nullptr; e = e->Next()) {
-        if (StopForInterrupt(mCurrentFile)) return false;
+        if (StopReading()) return false;
         std::string piece;
         if (!MakeValue(e, piece)) return false;
+        // Joins of joins would otherwise double a text at every define.
+        const std::size_t added = piece.size() + (eval ? 1 : 0);
+        if (!FitsText(code.size() + added, e) || !TakeText(added, e)) return false;
         code += piece;
         if (eval) code += ' ';
     }
@@ -651,6 +697,7 @@ bool RubySceneImporter::EvaluateExpression(const sexp::Element* first, std::stri
         FileError() << "': failed to get string result form expresion result\n";
         return false;
     }
+    if (!FitsText(text.size(), first) || !TakeText(text.size(), first)) return false;
     out.swap(text);
     return true;
 }
@@ -669,7 +716,7 @@ bool RubySceneImporter::ReadSwitchStatement(const sexp::Element* element,
     const sexp::Element* chosen = nullptr;
     std::string caseValue;
     for (const sexp::Element* c = element->Next(); c != nullptr; c = c->Next()) {
-        if (StopForInterrupt(mCurrentFile)) return false;
+        if (StopReading()) return false;
         if (c->IsAtom()) continue;
         if (c->First() == nullptr) break;
         if (!MakeValue(c->First(), caseValue)) return false;
@@ -696,7 +743,7 @@ bool RubySceneImporter::ReadSwitchStatement(const sexp::Element* element,
         return true;
     }
     std::string text = TextOf(sentence);
-    return !IsReference(text) || SubstituteParameter(text);
+    return !IsReference(text) || Substitute(text, sentence);
 }
 
 // --- class object

@@ -35,7 +35,8 @@ class Element;
  * Scene files are trusted like the start-up script ("eval" runs their Ruby code), but a broken
  * file never crashes or hangs the reader: list nesting, import nesting and the depth of the tree
  * it builds are bounded, a file is never imported inside its own import, and an import stops
- * when Ctrl-C arrives.
+ * when Ctrl-C arrives. Nor can a small file multiply itself: every text the reader makes is
+ * bounded, and so are the bytes it copies into texts and the files it reads for one import.
  */
 class RubySceneImporter : public oxygen::SceneImporter {
 public:
@@ -50,6 +51,20 @@ public:
     static constexpr int kMaxTreeDepth = 1000;
     /** Larger files are refused before they are read: the reader takes a 32-bit size. */
     static constexpr std::size_t kMaxFileBytes = INT32_MAX;
+    /** A longer text fails its statement: a value (defined, substituted, joined or evaluated),
+        the code an "eval" joins, and the arguments of one method statement as its error line
+        shows them. The shipped scenes' longest is under 100 bytes; a define that joins the one
+        before with itself doubles, and reaches this within a few dozen statements. */
+    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
+    /** More bytes copied into texts (parameter values, the pieces of joins and evals, eval
+        results) stop one import, its nested imports included: values each within kMaxTextBytes
+        could otherwise fill the memory one define at a time. The shipped robot copies about 2
+        kilobytes, the field none. */
+    static constexpr std::size_t kMaxImportTextBytes = std::size_t{64} << 20;
+    /** More files stop one import, itself and every import nested in it counted: the shipped
+        robot reads 5, while 16 files that each import the next four times would read a
+        billion. */
+    static constexpr std::size_t kMaxImportFiles = 1000;
 
     RubySceneImporter();
 
@@ -132,7 +147,31 @@ private:
         int& mDepth;
     };
 
+    /** What one outermost import uses together with every import nested in it: files read and
+        bytes copied into texts. Spent once either passes its bound; the reading of every import
+        in progress stops then. */
+    class ImportBudget {
+    public:
+        /** Counts one file; false once more than kMaxImportFiles are counted. */
+        bool TakeFile() { return ++mFiles <= kMaxImportFiles; }
+        /** Counts bytes copied into a text; false once more than kMaxImportTextBytes are. */
+        bool TakeText(std::size_t bytes) {
+            mTextBytes += bytes;
+            return mTextBytes <= kMaxImportTextBytes;
+        }
+        bool Spent() const { return mFiles > kMaxImportFiles || mTextBytes > kMaxImportTextBytes; }
+
+    private:
+        /** files whose read began, the outermost included; written by TakeFile */
+        std::size_t mFiles = 0;
+        /** bytes copied into texts; written by TakeText */
+        std::size_t mTextBytes = 0;
+    };
+
     void FillAbbreviations();
+    /** At the start of an import that no other import holds: the interrupt is said again, and
+        the budget is whole. */
+    void StartIfOutermost();
     bool ReadSceneHeader(const sexp::Element* header);
     /** ReadSceneStatements with the depth of node below the tree's root. */
     bool ReadSceneStatements(const sexp::Element* element, boost::shared_ptr<oxygen::BaseNode> node,
@@ -142,6 +181,8 @@ private:
     /** Whether Ctrl-C asked the program to stop, logged once per outermost import (naming the
         file being imported): every import in progress stops then. */
     bool StopForInterrupt(const std::string& fileName);
+    /** Whether the reading of the current file stops: the budget is spent or Ctrl-C came. */
+    bool StopReading();
     bool ReadDeltaStatements(const sexp::Element* element,
                              boost::shared_ptr<oxygen::BaseNode> node);
     bool ReadMethodStatement(const sexp::Element* method, boost::shared_ptr<oxygen::BaseNode> node);
@@ -150,6 +191,13 @@ private:
     /** The text of an atom (a parameter reference substituted) or the result of an expression
         list. */
     bool MakeValue(const sexp::Element* element, std::string& value);
+    /** SubstituteParameter at element, the value's length checked and its copy counted. */
+    bool Substitute(std::string& text, const sexp::Element* element);
+    /** Fails (logged) a text longer than kMaxTextBytes, made at element. */
+    bool FitsText(std::size_t length, const sexp::Element* element);
+    /** Counts bytes copied into a text at element against the budget; false once it is spent,
+        logged when this copy spent it. */
+    bool TakeText(std::size_t bytes, const sexp::Element* element);
     /** A header's version number: a sign and leading digits; false when negative or too big. */
     static bool ReadVersion(std::string_view text, int& version);
     /** An atom of at least two characters that begins with "$". */
@@ -194,6 +242,8 @@ private:
     std::vector<std::string> mFilesInProgress;
     /** the interrupt that stops the imports in progress has been logged */
     bool mInterruptLogged = false;
+    /** what the outermost import in progress and its nested imports have used */
+    ImportBudget mBudget;
     /** error lines logged by method calls so far, whose failures never end an import */
     std::size_t mCallErrors = 0;
 };

@@ -1380,6 +1380,201 @@ TEST_F(RubySceneImporterTest, AFileThatCannotBeOpened) {
     EXPECT_FALSE(mImporter->ImportScene("nowhere.rsg", mRoot, boost::shared_ptr<ParameterList>()));
 }
 
+// --- what a small file can multiply
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// Scene files written into the test's directory; the first one is imported.
+struct BoundCase {
+    const char* name;
+    Files (*files)();
+    bool ok;
+    /** the one error line, after "(RubySceneImporter) ERROR: in file '" and the directory ("@"
+        stands for the directory); empty for none */
+    const char* error;
+};
+
+std::ostream& operator<<(std::ostream& os, const BoundCase& c) {
+    return os << c.name;
+}
+
+constexpr std::size_t kText = RubySceneImporter::kMaxTextBytes;
+constexpr std::size_t kImportText = RubySceneImporter::kMaxImportTextBytes;
+constexpr std::size_t kFiles = RubySceneImporter::kMaxImportFiles;
+
+// A scene of one line.
+std::string Scene(const std::string& statements) {
+    return "(RSG 0 1) (" + statements + ")";
+}
+
+// value.rsg: a scene of one line.
+Files Value(const std::string& statements) {
+    return {{"value.rsg", Scene(statements)}};
+}
+
+// value.rsg: before, an atom of length bytes, after.
+Files Value(const std::string& before, std::size_t length, const std::string& after) {
+    return Value(before + std::string(length, 'x') + after);
+}
+
+const char kValueTooLong[] = "value.rsg': text longer than 1048576 bytes at line 1";
+
+// Defines of $<name>0 (32 bytes) to $<name><count - 1>, each the one before joined with itself,
+// one a line from line 3 on.
+std::string Doubling(const std::string& name, int count) {
+    std::string defines = "(define $" + name + "0 " + std::string(32, 'x') + ")\n";
+    for (int i = 1; i < count; ++i) {
+        const std::string before = "$" + name + std::to_string(i - 1);
+        defines +=
+            "(define $" + name + std::to_string(i) + " (join " + before + " " + before + "))\n";
+    }
+    return defines;
+}
+
+// A file that defines $big at the text bound, then copies it n times, and then more.
+std::string Copies(std::size_t n, const std::string& more) {
+    std::string scene = "(RSG 0 1) ((define $big " + std::string(kText, 'x') + ") (define $one x)";
+    for (std::size_t i = 0; i < n; ++i) scene += " (define $c" + std::to_string(i) + " $big)";
+    return scene + more + ")";
+}
+
+// A file that imports leaf.rsg n times.
+Files Imports(std::size_t n) {
+    std::string scene = "(RSG 0 1) ((node Transform";
+    for (std::size_t i = 0; i < n; ++i) scene += " (importScene leaf.rsg)";
+    return {{"files.rsg", scene + "))"}, {"leaf.rsg", "(RSG 0 1) ((node Transform))"}};
+}
+
+class BoundTest : public RubySceneImporterTest, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(BoundTest, EndsTheImportWithOneLineAndTheNextImportWorks) {
+    const BoundCase& c = GetParam();
+    const Files files = c.files();
+    for (const auto& file : files) mDir.Write(file.first, file.second);
+    std::string error = c.error;
+    for (std::size_t at; (at = error.find('@')) != std::string::npos;)
+        error.replace(at, 1, mDir.Path());
+    if (!error.empty()) ExpectLogged("(RubySceneImporter) ERROR: in file '" + mDir.Path() + error);
+
+    EXPECT_EQ(Import(files.front().first), c.ok);
+    EXPECT_EQ(ErrorLineCount(), error.empty() ? 0u : 1u);
+
+    // The next import copies a parameter and reads two files.
+    const std::size_t lines = ErrorLineCount();
+    mDir.Write("later.rsg",
+               "(RSG 0 1) ((define $x y) (node Transform (setName later) (importScene "
+               "later-leaf.rsg $x)))");
+    mDir.Write("later-leaf.rsg", "(RSG 0 1) ((template $v) (node Transform (setName $v)))");
+    EXPECT_TRUE(Import("later.rsg"));
+    EXPECT_EQ(ErrorLineCount(), lines);
+    EXPECT_TRUE(mCore->Get("/usr/root/later/y"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, BoundTest,
+    ::testing::Values(
+        // Each define doubles the one before: the 17th reaches 2 MB, 34 would reach 256 GB.
+        BoundCase{"DoublingDefines",
+                  [] {
+                      return Files{{"doubling.rsg",
+                                    "(RSG 0 1)\n(\n" + Doubling("a", 34) + "(node Transform))"}};
+                  },
+                  false, "doubling.rsg': text longer than 1048576 bytes at line 19"},
+        // 16 files, each importing the next four times: about a billion imports.
+        BoundCase{
+            "FanOutImports",
+            [] {
+                Files files;
+                for (int i = 0; i < 15; ++i) {
+                    const std::string next = " (importScene f" + std::to_string(i + 1) + ".rsg)";
+                    files.push_back(
+                        {"f" + std::to_string(i) + ".rsg",
+                         "(RSG 0 1) ((node Transform" + next + next + next + next + "))"});
+                }
+                files.push_back({"f15.rsg", "(RSG 0 1) ((node Transform))"});
+                return files;
+            },
+            false, "f14.rsg': refused to import '@f15.rsg': more than 1000 files in one import"},
+        // Values each within the bound, copied again and again.
+        BoundCase{"ManyDefinesAtTheTextBound",
+                  [] {
+                      std::string copies;
+                      for (int i = 0; i < 100; ++i)
+                          copies += "(define $c" + std::to_string(i) + " $b15)\n";
+                      return Files{{"many.rsg", "(RSG 0 1)\n(\n" + Doubling("b", 16) + copies +
+                                                    "(node Transform))"}};
+                  },
+                  false, "many.rsg': texts of more than 67108864 bytes in one import at line 79"},
+        BoundCase{"DefineAtTheTextBound", [] { return Value("(define $v ", kText, ")"); }, true,
+                  ""},
+        BoundCase{"DefineOverTheTextBound", [] { return Value("(define $v ", kText + 1, ")"); },
+                  false, kValueTooLong},
+        BoundCase{"JoinAtTheTextBound",
+                  [] { return Value("(define $a ", kText - 1, ") (define $v (join $a y))"); }, true,
+                  ""},
+        BoundCase{"JoinOverTheTextBound",
+                  [] { return Value("(define $a ", kText - 1, ") (define $v (join $a yz))"); },
+                  false, kValueTooLong},
+        // The code text is the pieces, each followed by a blank.
+        BoundCase{"EvalCodeAtTheTextBound",
+                  [] { return Value("(define $a '", kText - 3, "') (define $v (eval $a))"); }, true,
+                  ""},
+        BoundCase{"EvalCodeOverTheTextBound",
+                  [] { return Value("(define $a '", kText - 2, "') (define $v (eval $a))"); },
+                  false, kValueTooLong},
+        BoundCase{
+            "EvalResultAtTheTextBound",
+            [] { return Value("(define $v (eval \"'x' * " + std::to_string(kText) + "\"))"); },
+            true, ""},
+        BoundCase{
+            "EvalResultOverTheTextBound",
+            [] { return Value("(define $v (eval \"'x' * " + std::to_string(kText + 1) + "\"))"); },
+            false, kValueTooLong},
+        // A refused call's line shows its arguments with a blank between two.
+        BoundCase{"ArgumentsAtTheTextBound",
+                  [] { return Value("(define $a ", kText - 2, ") (node Recorder (note $a y))"); },
+                  true, ""},
+        BoundCase{"ArgumentsOverTheTextBound",
+                  [] { return Value("(define $a ", kText - 2, ") (node Recorder (note $a yz))"); },
+                  false, kValueTooLong},
+        BoundCase{"CopiesAtTheImportBound",
+                  [] {
+                      return Files{{"total.rsg", Copies(kImportText / kText, "")}};
+                  },
+                  true, ""},
+        BoundCase{
+            "CopiesOverTheImportBound",
+            [] {
+                return Files{{"total.rsg", Copies(kImportText / kText, " (define $last $one)")}};
+            },
+            false, "total.rsg': texts of more than 67108864 bytes in one import at line 1"},
+        // Counted over nested imports, and the enclosing import stops without a line of its
+        // own.
+        BoundCase{"CopiesOverTheImportBoundInANestedImport",
+                  [] {
+                      return Files{{"outer.rsg", Copies(40,
+                                                        " (node Transform (importScene "
+                                                        "inner.rsg)) (node Transform)")},
+                                   {"inner.rsg", Copies(30, "")}};
+                  },
+                  false, "inner.rsg': texts of more than 67108864 bytes in one import at line 1"},
+        // The enclosing import goes on, as after any import that failed.
+        BoundCase{"TextOverTheBoundInANestedImport",
+                  [] {
+                      return Files{{"outer.rsg",
+                                    "(RSG 0 1) ((node Transform (importScene inner.rsg)) (node "
+                                    "Transform))"},
+                                   {"inner.rsg", Scene("(define $a " + std::string(kText, 'x') +
+                                                       ") (define $v (join $a y))")}};
+                  },
+                  true, "inner.rsg': text longer than 1048576 bytes at line 1"},
+        // The importing file counts too.
+        BoundCase{"FilesAtTheImportBound", [] { return Imports(kFiles - 1); }, true, ""},
+        BoundCase{"FilesOverTheImportBound", [] { return Imports(kFiles); }, false,
+                  "files.rsg': refused to import '@leaf.rsg': more than 1000 files in one "
+                  "import"}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
 TEST_F(RubySceneImporterTest, DeepNestingFailsWithALogLine) {
     std::string deep = "(RSG 0 1) (";
     for (int i = 0; i < 150; ++i) deep += "(";
