@@ -12,12 +12,20 @@ namespace zeitgeist {
 DECLARE_CLASS(Leaf)
 DECLARE_CLASS(Node)
 
-// Scene files name the nodes they create; a name never holds the path separator.
+namespace {
+
+// What a node may be called: one element of a path, and one that a path does not read as the
+// node itself (".") or its parent ("..").
+bool IsNodeName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+}  // namespace
+
+// Scene files name the nodes they create.
 FUNCTION(Leaf, setName) {
     std::string name;
-    if (in.GetSize() != 1 || !in.GetValue(in.begin(), name) || name.empty() ||
-        name.find('/') != std::string::npos)
-        return false;
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), name) || !IsNodeName(name)) return false;
     obj->SetName(name);
     return true;
 }
@@ -96,7 +104,8 @@ boost::shared_ptr<Node> Core::GetOrCreateDir(const std::string& path) {
         boost::shared_ptr<Leaf> child = current->GetChild(p);
         boost::shared_ptr<Node> node = boost::dynamic_pointer_cast<Node>(child);
         if (!node) {
-            if (child) return boost::shared_ptr<Node>();  // a leaf is in the way
+            // A leaf is in the way, or the path climbs above the root.
+            if (child || !IsNodeName(p)) return boost::shared_ptr<Node>();
             node.reset(new Node(p));
             node->SetClass(GetClass("zeitgeist/Node"));
             current->AddChildReference(node);
@@ -124,7 +133,7 @@ bool Core::Install(const boost::shared_ptr<Leaf>& leaf, const std::string& path)
     parts.pop_back();
     std::string dir = "/";
     for (const std::string& p : parts) dir += p + "/";
-    boost::shared_ptr<Node> parent = GetOrCreateDir(dir);
+    boost::shared_ptr<Node> parent = IsNodeName(name) ? GetOrCreateDir(dir) : nullptr;
     if (!parent) {
         mLogServer->Error() << "(Core) ERROR: cannot install at '" << path << "'\n";
         return false;

@@ -35,14 +35,17 @@ public:
     /** The elements of a path, without the empty ones. */
     static void SplitPath(const std::string& path, std::vector<std::string>& parts);
 
-    /** The directory node at an absolute path, creating missing zeitgeist::Node directories. */
+    /** The directory node at an absolute path, creating missing zeitgeist::Node directories;
+        null when a leaf is in the way or the path climbs above the root. */
     boost::shared_ptr<Node> GetOrCreateDir(const std::string& path);
 
     /** A new instance of the class registered as "/classes/" + className; null, with an error
         line on the log, when the class is unknown; null without a message when it is abstract. */
     boost::shared_ptr<Object> New(const std::string& className);
     /** Names the leaf after the path's last element and installs it below the path's directory
-        (created as needed), replacing a node of the same name; the leaf's OnLink runs at once. */
+        (created as needed), replacing a node of the same name; the leaf's OnLink runs at once.
+        False, with an error line, when the last element is "." or ".." (no name for a node) or
+        the directory cannot be had (see GetOrCreateDir). */
     bool Install(const boost::shared_ptr<Leaf>& leaf, const std::string& path);
     /** New + Install: the installed node, or null when the class yields no leaf. */
     boost::shared_ptr<Leaf> CreateNode(const std::string& className, const std::string& path);

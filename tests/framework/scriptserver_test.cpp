@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <limits>
+#include <list>
 #include <stdexcept>
 #include <thread>
 
@@ -374,6 +375,52 @@ TEST_F(ScriptServerTest, LookupsOfMissingNodesAndClassesGiveNil) {
     EXPECT_TRUE(Var("Test.New", false));
     EXPECT_FALSE(mCore->Get("/x/y"));
 }
+
+// A path reads "." as the node itself and ".." as its parent: no script gives a node either name.
+struct RefusedName {
+    const char* name;
+    const char* code;       // true when the script's renaming or new node was taken
+    const char* errorLine;  // "" for none
+};
+
+void PrintTo(const RefusedName& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedNameTest : public ScriptServerTest,
+                        public ::testing::WithParamInterface<RefusedName> {};
+
+TEST_P(RefusedNameTest, TheNodeKeepsItsNameAndNoNodeGetsIt) {
+    const RefusedName& c = GetParam();
+    if (*c.errorLine != '\0') ExpectErrorLine(c.errorLine);
+    ASSERT_TRUE(Eval("new('test/Counter', '/usr/c')"));
+    const boost::shared_ptr<Leaf> node = mCore->Get("/usr/c");
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(Eval(std::string("setVar('Test.Done', ") + c.code + ")"));
+    EXPECT_FALSE(Var("Test.Done", true));
+    EXPECT_EQ(node->GetFullPath(), "/usr/c/");
+    EXPECT_EQ(mCore->Get("/usr/c"), node);
+    std::list<boost::shared_ptr<Leaf>> all;
+    mCore->GetRoot()->ListChildrenSupportingClass<Leaf>(all);
+    for (const auto& leaf : all)
+        EXPECT_TRUE(leaf->GetName() != "." && leaf->GetName() != "..") << leaf->GetFullPath();
+    if (*c.errorLine != '\0') {
+        EXPECT_TRUE(mErrors->Contains(c.errorLine));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedNameTest,
+    ::testing::Values(
+        RefusedName{"RenameToItself", "get('/usr/c').setName('.')", ""},
+        RefusedName{"RenameToItsParent", "get('/usr/c').setName('..')", ""},
+        RefusedName{"NewNamedAsItsDirectory", "nil != new('test/Counter', '/usr/c/.')",
+                    "(Core) ERROR: cannot install at '/usr/c/.'"},
+        RefusedName{"NewNamedAsTheParentOfItsDirectory", "nil != new('test/Counter', '/usr/c/..')",
+                    "(Core) ERROR: cannot install at '/usr/c/..'"},
+        RefusedName{"NewInADirectoryAboveTheRoot", "nil != new('test/Counter', '/../c')",
+                    "(Core) ERROR: cannot install at '/../c'"}),
+    [](const ::testing::TestParamInfo<RefusedName>& info) { return info.param.name; });
 
 TEST_F(ScriptServerTest, ScriptFunctionErrorsBecomeRubyErrors) {
     ExpectErrorLine("Ruby error");

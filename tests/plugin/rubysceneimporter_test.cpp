@@ -374,6 +374,23 @@ INSTANTIATE_TEST_SUITE_P(
                    kIn + "method 'refuse' failed for node '/usr/root/r/' (a Recorder) with the "
                          "arguments (a b)"},
                   {}},
+        // A path reads "." as the node itself and ".." as its parent: neither names a node.
+        SceneCase{"ANameThatReadsAsTheNodeItselfIsRefused",
+                  "((node Transform (setName t) (setName .) (mark 1)))",
+                  true,
+                  "Transform:t",
+                  {"t mark 1"},
+                  {kIn + "method 'setName' failed for node '/usr/root/t/' (a Transform) with "
+                         "the arguments (.)"},
+                  {}},
+        SceneCase{"ANameThatReadsAsTheParentIsRefused",
+                  "((node Recorder (setName r) (setName ..) (note)))",
+                  true,
+                  "Recorder:r",
+                  {"r note"},
+                  {kIn + "method 'setName' failed for node '/usr/root/r/' (a Recorder) with the "
+                         "arguments (..)"},
+                  {}},
         SceneCase{"ACallThatSaysWhyItIsRefusedIsNotReportedAgain",
                   "((node Recorder (setName r) (complain 1) (note)))",
                   true,

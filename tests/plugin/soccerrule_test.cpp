@@ -35,6 +35,14 @@ protected:
                             salt::Vector3f(0, 0, 0), Aspect(id));
     }
 
+    /** The end of a step as the ball state and the referee see it, with the ball put at rest at
+        pos before any collision pass has met it there. */
+    void SeeStepEndAt(const salt::Vector3f& pos) {
+        mReferee->MoveBall(pos);
+        mBallState->Update(0.02f);
+        mReferee->Update(0.02f);
+    }
+
     /** Steps until the play mode differs from mode; false after limit steps. */
     bool StepUntilModeLeaves(TPlayMode mode, int limit = 500) {
         for (int i = 0; i < limit; ++i) {
@@ -280,14 +288,79 @@ TEST_F(RefereeTest, ABallStoppedWhollyOverTheLineInTheStepsLastPhysicsStepIsAGoa
     Kick(1, salt::Vector3f(15.02f, 0.3f, 0.04f), salt::Vector3f(0, 0, 0));
     Step();
     ASSERT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
-    // The end of such a step as the aspects see it, before any collision pass has met the ball.
-    mReferee->MoveBall(salt::Vector3f(15.06f, 0.3f, 0.04f));
-    mBallState->Update(0.02f);
-    mReferee->Update(0.02f);
+    // The end of such a step as the aspects see it.
+    SeeStepEndAt(salt::Vector3f(15.06f, 0.3f, 0.04f));
     EXPECT_EQ(mGameState->GetPlayMode(), PM_PLAY_ON);
     Step();
     EXPECT_EQ(mGameState->GetPlayMode(), PM_GOAL_LEFT);
 }
+
+// The step in which the ball gets over the right goal line (the left goal's case is its mirror
+// image): a straight path given by where the ball's centre meets the goal line (x = 15) and the
+// plane one ball radius behind it (x = 15.04), where the ball is wholly over the line. Near the
+// crossbar's height or a post's inner face the solid goal frame (x = 14.95 to 15.05) stands across
+// such a path, so no flight takes it: the referee is shown its two ends, x = 14.9 and 15.1, both
+// clear of the frame, and the physics goes on from the second.
+struct CrossingCase {
+    const char* name;
+    float yAtLine, zAtLine;
+    float yWhollyOver, zWhollyOver;
+    bool goal;
+};
+
+void PrintTo(const CrossingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+using RefereeCrossingTest = RefereeBothGoalsTest<CrossingCase>;
+
+TEST_P(RefereeCrossingTest, TheBallIsJudgedWhereItsPathGetsWhollyOverTheLine) {
+    const CrossingCase& c = TheCase();
+    const TTeamIndex goal = Goal();
+    StartPlayOn();
+    // The path's point at x on the goal's side.
+    const auto path = [&](float x) {
+        const float share = (x - 15.0f) / 0.04f;
+        return salt::Vector3f(Side() * x, c.yAtLine + share * (c.yWhollyOver - c.yAtLine),
+                              c.zAtLine + share * (c.zWhollyOver - c.zAtLine));
+    };
+    // The attackers touched it last.
+    mBallState->UpdateLastCollidingAgent(Aspect(Attacker()));
+    SeeStepEndAt(path(14.9f));
+    SeeStepEndAt(path(15.1f));
+    // A ball out is called at once; the goal volume, whose reach the ball is in, meets it in the
+    // next step.
+    ASSERT_TRUE(StepUntilModeLeaves(PM_PLAY_ON, 2));
+    const TTeamIndex scorer = SoccerBase::OpponentTeam(goal);
+    if (c.goal) {
+        EXPECT_EQ(mGameState->GetPlayMode(), scorer == TI_LEFT ? PM_GOAL_LEFT : PM_GOAL_RIGHT);
+        EXPECT_EQ(mGameState->GetScore(scorer), 1);
+        return;
+    }
+    // Out over the goal line, last touched by the attackers: the defenders' goal kick.
+    EXPECT_EQ(mGameState->GetPlayMode(), goal == TI_RIGHT ? PM_GOAL_KICK_RIGHT : PM_GOAL_KICK_LEFT)
+        << SoccerBase::PlayModeName(mGameState->GetPlayMode());
+    EXPECT_EQ(mGameState->GetScore(TI_LEFT) + mGameState->GetScore(TI_RIGHT), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothGoals, RefereeCrossingTest,
+    ::testing::Combine(
+        // The goal is 0.8 m high and 2.1 m wide (its posts' inner faces 1.05 m from its middle);
+        // the ball's radius is 0.04 m.
+        ::testing::Values(
+            CrossingCase{"UnderTheBar", 0.3f, 0.79f, 0.3f, 0.79f, true},
+            CrossingCase{"OverTheBarByLessThanARadius", 0.3f, 0.82f, 0.3f, 0.82f, false},
+            CrossingCase{"UnderTheBarAtTheLineOverItWhollyOver", 0.3f, 0.795f, 0.3f, 0.805f, false},
+            CrossingCase{"OverTheBarAtTheLineUnderItWhollyOver", 0.3f, 0.805f, 0.3f, 0.795f, true},
+            CrossingCase{"InsideThePost", 1.04f, 0.04f, 1.04f, 0.04f, true},
+            CrossingCase{"BesideThePostByLessThanARadius", 1.07f, 0.04f, 1.07f, 0.04f, false},
+            CrossingCase{"InsideThePostAtTheLineBesideItWhollyOver", 1.045f, 0.04f, 1.055f, 0.04f,
+                         false},
+            CrossingCase{"BesideThePostAtTheLineInsideItWhollyOver", 1.055f, 0.04f, 1.045f, 0.04f,
+                         true}),
+        ::testing::Values(TI_LEFT, TI_RIGHT)),
+    RefereeCrossingTest::Name);
 
 struct GoalLineCase {
     int kicker;  // 1 left, 2 right
