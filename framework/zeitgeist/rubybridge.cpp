@@ -110,7 +110,13 @@ VALUE Guarded(F body) {
     int state = 0;
     VALUE errorClass = Qnil;
     VALUE message = Qnil;
-    RunScope(body, result, state, errorClass, message);
+    // What the script wrote so far comes out before anything the C++ code logs.
+    rb_protect(FlushOutput, Qnil, &state);
+    if (state == 0) {
+        RunScope(body, result, state, errorClass, message);
+    } else {
+        ForgetUnwoundFrames();
+    }
     if (state != 0 || !NIL_P(errorClass)) PrepareToRaise();
     if (state != 0) rb_jump_tag(state);
     if (!NIL_P(errorClass)) rb_exc_raise(rb_exc_new_str(errorClass, message));

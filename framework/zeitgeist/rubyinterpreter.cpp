@@ -1,5 +1,7 @@
 #include "zeitgeist/rubyinterpreter.h"
 
+#include <ruby/io.h>
+
 #include <atomic>
 #include <climits>
 #include <csignal>
@@ -14,6 +16,11 @@ namespace ruby {
 namespace {
 
 ScriptServer* gActive = nullptr;
+
+// The process's standard output and error as Ruby streams, as the interpreter made them (written
+// once by EnsureStarted): a script may point $stdout and $stderr elsewhere after writing to them.
+VALUE gStandardOut = Qnil;
+VALUE gStandardError = Qnil;
 
 // Ruby installs handlers for these; the framework keeps the process's own dispositions (SIGINT
 // belongs to the application, SIGTERM must still end the process).
@@ -95,6 +102,30 @@ VALUE DoEval(VALUE data) {
     return Qnil;
 }
 
+// A stream the script closed has nothing left to write; an object other than an IO that a script
+// made $stdout or $stderr need not have flush.
+void FlushStream(VALUE stream) {
+    static const ID flush = rb_intern("flush");
+    if (RB_TYPE_P(stream, T_FILE)) {
+        const rb_io_t* io = RFILE(stream)->fptr;
+        if (io != nullptr && io->fd >= 0) rb_io_flush(stream);
+    } else if (rb_respond_to(stream, flush) != 0) {
+        rb_funcall(stream, flush, 0);
+    }
+}
+
+// The error of an rb_protect that caught a raise (nil if Ruby has none), cleared for the next.
+VALUE TakeError() {
+    ForgetUnwoundFrames();
+    const VALUE err = rb_errinfo();
+    rb_set_errinfo(Qnil);
+    return err;
+}
+
+bool IsInterrupt(VALUE err) {
+    return !NIL_P(err) && rb_obj_is_kind_of(err, rb_eInterrupt) == Qtrue;
+}
+
 VALUE DoDefineBridge(VALUE) {
     DefineBridge();
     return Qnil;
@@ -107,6 +138,13 @@ VALUE DescribeError(VALUE err) {
 }
 
 }  // namespace
+
+VALUE FlushOutput(VALUE) {
+    const VALUE streams[] = {rb_gv_get("$stdout"), rb_gv_get("$stderr"), gStandardOut,
+                             gStandardError};
+    for (const VALUE stream : streams) FlushStream(stream);
+    return Qnil;
+}
 
 void ForgetUnwoundFrames() {
 #ifdef ZEITGEIST_ASAN
@@ -143,6 +181,10 @@ void EnsureStarted() {
     for (size_t i = 0; i < kKeptCount; ++i) sigaction(kKeptSignals[i], &hold, &saved[i]);
 
     ruby_init();
+    gStandardOut = rb_stdout;
+    gStandardError = rb_stderr;
+    rb_gc_register_address(&gStandardOut);
+    rb_gc_register_address(&gStandardError);
     // The option pass loads Ruby's built-in library and encodings; its empty program never runs.
     static char name[] = "korvanti";
     // Neither gems nor RUBYOPT from the environment: the scripts need only the core library.
@@ -178,14 +220,24 @@ bool Eval(const std::string& code, const std::string& fileName, GCValue& result,
     EvalArgs args{&code, &fileName, &value, exactText};
     int state = 0;
     rb_protect(DoEval, reinterpret_cast<VALUE>(&args), &state);
+    VALUE err = state == 0 ? Qnil : TakeError();
+    // However the script ended, and while Ctrl-C still raises Interrupt: it also ends a write that
+    // a full pipe holds up.
+    int flushState = 0;
+    rb_protect(FlushOutput, Qnil, &flushState);
+    if (flushState != 0) {
+        const VALUE flushError = TakeError();
+        // The script's own error says more than a failed write, but a Ctrl-C is acted on.
+        if (state == 0 || IsInterrupt(flushError)) {
+            state = flushState;
+            err = flushError;
+        }
+    }
     sigaction(SIGINT, &outerSigInt, nullptr);
     if (state == 0) {
         result = value;
         return true;
     }
-    ForgetUnwoundFrames();
-    const VALUE err = rb_errinfo();
-    rb_set_errinfo(Qnil);
     const VALUE text = NIL_P(err) ? Qnil : rb_protect(DescribeError, err, &state);
     if (state != 0) ForgetUnwoundFrames();
     if (NIL_P(err) || state != 0 || !RB_TYPE_P(text, T_STRING)) {
@@ -199,7 +251,7 @@ bool Eval(const std::string& code, const std::string& fileName, GCValue& result,
     // A Ctrl-C that ended the script is the process's to act on, as if no script had run; raised
     // last, as an eval inside a script hands it to Ruby again, and Ruby code run before it here
     // would take it.
-    if (!NIL_P(err) && rb_obj_is_kind_of(err, rb_eInterrupt) == Qtrue) raise(SIGINT);
+    if (IsInterrupt(err)) raise(SIGINT);
     return false;
 }
 

@@ -25,12 +25,20 @@ namespace ruby {
     a signal that arrives while Ruby starts reaches them once they are back. */
 void EnsureStarted();
 
-/** Evaluates code at top level (fileName names it in backtraces). Ruby errors never escape:
+/** Evaluates code at top level (fileName names it in backtraces); what it wrote is written out
+    at its end, however it ends (FlushOutput). Ruby errors never escape:
     on failure false is returned with the error's place, message and class in error (one line).
     With exactText, the result is a text that keeps the value exactly (ScriptServer::EvalToText)
     instead of the value converted by ToGCValue. */
 bool Eval(const std::string& code, const std::string& fileName, GCValue& result, std::string& error,
           bool exactText);
+
+/** Writes out what Ruby's streams hold back of the scripts' output: to a file or pipe they write
+    only once their buffer is full, and the interpreter is never ended to write the rest. Covers
+    $stdout, $stderr and the standard output and error they may have replaced, but no stream a
+    script closed. Raises as a write does (Interrupt on Ctrl-C, a write error): to be run under
+    rb_protect. */
+VALUE FlushOutput(VALUE);
 
 /** Makes server the target of the script API (new, get, setVar, getVar) while it runs code;
     the previous target is restored at the end of the scope, so nested runs work. */

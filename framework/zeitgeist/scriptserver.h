@@ -16,7 +16,9 @@ namespace zeitgeist {
  * through new(className, path), get(path), setVar(name, value), getVar(name) and the script
  * functions of the nodes they get. Getters return false and leave the output untouched when the
  * variable is missing or does not convert (the reading rules of ParameterList: an int variable
- * reads as a float, a float not as an int).
+ * reads as a float, a float not as an int). What a script writes to Ruby's $stdout and $stderr is
+ * written out when it calls C++ code and when it ends, however it ends, so that a file or pipe
+ * gets it in its place among the program's own output.
  */
 class ScriptServer : public Leaf {
 public:

@@ -1,9 +1,12 @@
 #include "zeitgeist/scriptserver.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <limits>
@@ -533,6 +536,48 @@ TEST_F(ScriptServerTest, CtrlCEndsALoopingScriptAndStaysTheProgramsAfterATrap) {
     EXPECT_EQ(Var("Test.Trapped", 0), 0);
     EXPECT_EQ(Var("Test.After", 0), 1);
     sigaction(SIGINT, &previous, nullptr);
+}
+
+// The end of a script writes out what Ruby holds of its output; a Ctrl-C ends that write when a
+// full pipe holds it up, even after the script failed: the program acts on the Ctrl-C, and the
+// error line names it rather than the script's error.
+TEST_F(ScriptServerTest, CtrlCEndsTheWriteOfTheOutputThatAFullPipeHoldsUp) {
+    ExpectErrorLine("Interrupt");
+    korvanti_test::ScopedSignalHandler program(SIGINT, CountSigInt);
+    ASSERT_TRUE(program.Installed());
+    gSigInts = 0;
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+    mScript->SetVariable("Test.Pipe", fds[1]);
+
+    const pthread_t main = pthread_self();
+    std::atomic<bool> ended{false};
+    std::thread ctrlC([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!ended) pthread_kill(main, SIGINT);
+        // Should the Ctrl-C not end the write, the pipe is drained so that the test ends.
+        const auto drainAt = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        char buffer[4096];
+        while (!ended) {
+            if (std::chrono::steady_clock::now() < drainAt ||
+                read(fds[0], buffer, sizeof(buffer)) <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    EXPECT_FALSE(
+        Eval("$stdout = IO.for_fd(getVar('Test.Pipe'))\n"
+             "loop { $stdout.write_nonblock('x' * 4096) } rescue IO::WaitWritable\n"
+             "print 'held back'\n"
+             "raise 'broken'"));
+    ended = true;
+    ctrlC.join();
+    EXPECT_EQ(gSigInts, 1);
+
+    char buffer[4096];
+    while (read(fds[0], buffer, sizeof(buffer)) > 0) {
+    }
+    EXPECT_TRUE(Eval("$stdout.close\n$stdout = STDOUT"));
+    close(fds[0]);
 }
 
 // Ruby queues a child's exit with the signals it traps; only Ctrl-C is an interrupt for the C++

@@ -19,19 +19,19 @@ namespace korvanti_test {
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Entries of the source tree that the private layout must not share.
 bool IsPrivate(const std::string& name) {
     return name == ".git" || name == "korvanti.rb" || name.rfind("build", 0) == 0;
 }
 
 }  // namespace
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 int CountOf(const std::string& text, const std::string& needle) {
     int count = 0;
@@ -129,7 +129,7 @@ void KorvantiProcess::Start(const std::vector<std::string>& args, bool ctrlCWait
         }
         dup2(in, 0);
         dup2(o, 1);
-        dup2(e, 2);
+        dup2(mMergeError ? o : e, 2);
         if (ctrlCWaiting) {
             // The mask and the pending signal stay with the new program.
             sigset_t intOnly;

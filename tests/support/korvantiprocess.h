@@ -36,6 +36,10 @@ public:
         arrives where the program first unblocks it. */
     void Start(const std::vector<std::string>& args, bool ctrlCWaiting = false);
 
+    /** Standard error goes where standard output goes, as "2>&1" does: the result's out holds
+        both in the order written, its err stays empty. For runs started after the call. */
+    void MergeErrorIntoOutput() { mMergeError = true; }
+
     /** Sends the signal to the running program. */
     void Signal(int signal);
     /** What the program has written to standard error so far. */
@@ -59,7 +63,12 @@ private:
     std::string mRoot;
     std::string mBinary;
     pid_t mPid = -1;
+    // Whether Start sends standard error to the output file (set by MergeErrorIntoOutput).
+    bool mMergeError = false;
 };
+
+/** The whole content of the file; empty when it cannot be read. */
+std::string ReadFile(const std::string& path);
 
 /** Number of non-overlapping occurrences of needle in text. */
 int CountOf(const std::string& text, const std::string& needle);
