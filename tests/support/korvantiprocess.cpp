@@ -75,6 +75,7 @@ KorvantiProcess::~KorvantiProcess() {
         kill(mPid, SIGKILL);
         waitpid(mPid, nullptr, 0);
     }
+    JoinDrain();
     std::error_code ec;
     fs::remove_all(mRoot, ec);
 }
@@ -114,22 +115,28 @@ void KorvantiProcess::Start(const std::vector<std::string>& args, bool ctrlCWait
     argv.push_back(nullptr);
     const std::string out = mRoot + "/stdout.txt";
     const std::string err = mRoot + "/stderr.txt";
+    JoinDrain();
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
 
     mPid = fork();
     if (mPid < 0) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
         throw std::runtime_error("fork failed");
     }
     if (mPid == 0) {
         // Child: only async-signal-safe calls until exec.
         const int in = open("/dev/null", O_RDONLY);
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || o < 0 || e < 0 || chdir(mRoot.c_str()) != 0) {
+        if (in < 0 || e < 0 || chdir(mRoot.c_str()) != 0) {
             _exit(127);
         }
         dup2(in, 0);
-        dup2(o, 1);
-        dup2(mMergeError ? o : e, 2);
+        dup2(pipeFds[1], 1);
+        dup2(mMergeError ? pipeFds[1] : e, 2);
         if (ctrlCWaiting) {
             // The mask and the pending signal stay with the new program.
             sigset_t intOnly;
@@ -141,6 +148,24 @@ void KorvantiProcess::Start(const std::vector<std::string>& args, bool ctrlCWait
         execv(argv[0], argv.data());
         _exit(127);
     }
+    close(pipeFds[1]);
+    const int source = pipeFds[0];
+    mDrain = std::thread([source, out] {
+        std::ofstream file(out, std::ios::binary | std::ios::trunc);
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(source, buffer, sizeof(buffer));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            file.write(buffer, n);
+            file.flush();
+        }
+        close(source);
+    });
+}
+
+void KorvantiProcess::JoinDrain() {
+    if (mDrain.joinable()) mDrain.join();
 }
 
 void KorvantiProcess::Signal(int signal) {
@@ -174,6 +199,7 @@ ProcessResult KorvantiProcess::Wait(std::chrono::milliseconds timeout) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     mPid = -1;
+    JoinDrain();
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

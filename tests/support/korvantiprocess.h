@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korvanti_test {
@@ -21,7 +22,9 @@ struct ProcessResult {
 /**
  * Runs the built korvanti program as a child process from a private copy of the repository
  * layout (bin/korvanti two levels below a root that holds its own korvanti.rb and links to the
- * framework's scripts), so that each test brings its own start-up script.
+ * framework's scripts), so that each test brings its own start-up script. Its standard output is
+ * a pipe, as when a team keeps its logs with "| tee", drained into a file at the root; its
+ * standard error is a file there.
  */
 class KorvantiProcess {
 public:
@@ -36,8 +39,8 @@ public:
         arrives where the program first unblocks it. */
     void Start(const std::vector<std::string>& args, bool ctrlCWaiting = false);
 
-    /** Standard error goes where standard output goes, as "2>&1" does: the result's out holds
-        both in the order written, its err stays empty. For runs started after the call. */
+    /** Standard error goes where standard output goes, as "2>&1 |" does: the result's out
+        holds both in the order written, its err stays empty. For runs started after the call. */
     void MergeErrorIntoOutput() { mMergeError = true; }
 
     /** Sends the signal to the running program. */
@@ -60,9 +63,15 @@ public:
     const std::string& Root() const { return mRoot; }
 
 private:
+    /** Waits for the drain of the output pipe, which ends once the program and whatever it
+        started have closed the pipe. */
+    void JoinDrain();
+
     std::string mRoot;
     std::string mBinary;
     pid_t mPid = -1;
+    // Copies the program's standard output from the pipe to the output file; started by Start.
+    std::thread mDrain;
     // Whether Start sends standard error to the output file (set by MergeErrorIntoOutput).
     bool mMergeError = false;
 };
