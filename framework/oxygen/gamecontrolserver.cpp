@@ -78,7 +78,8 @@ bool GameControlServer::InitControlAspect(const std::string& className) {
     boost::shared_ptr<zeitgeist::Core> core = GetCore();
     boost::shared_ptr<ControlAspect> aspect =
         boost::dynamic_pointer_cast<ControlAspect>(core ? core->New(className) : nullptr);
-    if (!aspect || !core->Install(aspect, GetFullPath() + className)) {
+    // Named after its class itself, so that it is a direct child whatever path named the class.
+    if (!aspect || !core->Install(aspect, GetFullPath() + aspect->GetClass()->GetName())) {
         GetLog()->Error() << "(GameControlServer) ERROR: cannot create control aspect '"
                           << className << "'\n";
         return false;

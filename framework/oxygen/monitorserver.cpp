@@ -105,9 +105,8 @@ bool MonitorServer::RegisterMonitorItem(const std::string& className) {
     boost::shared_ptr<zeitgeist::Core> core = GetCore();
     boost::shared_ptr<MonitorItem> item =
         boost::dynamic_pointer_cast<MonitorItem>(core ? core->New(className) : nullptr);
-    // Named by the class name without its directory, so that the item is a direct child.
-    const std::string name = className.substr(className.rfind('/') + 1);
-    if (!item || !core->Install(item, GetFullPath() + name)) {
+    // Named after its class itself, so that it is a direct child whatever path named the class.
+    if (!item || !core->Install(item, GetFullPath() + item->GetClass()->GetName())) {
         GetLog()->Error() << "(MonitorServer) ERROR: cannot create monitor item '" << className
                           << "'\n";
         return false;

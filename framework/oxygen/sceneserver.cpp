@@ -19,7 +19,8 @@ bool SceneServer::InitSceneImporter(const std::string& className) {
                           << "'\n";
         return false;
     }
-    importer->SetName(className);
+    // Named after its class itself: the name given may be a path to it ("oxygen/Importer").
+    importer->SetName(importer->GetClass()->GetName());
     return AddChildReference(importer);
 }
 

@@ -96,8 +96,9 @@ void SimulationServer::CollectControlNodes() {
 bool SimulationServer::RegisterControlNode(const std::string& className,
                                            const std::string& nodeName) {
     boost::shared_ptr<zeitgeist::Core> core = GetCore();
-    boost::shared_ptr<SimControlNode> node =
-        boost::dynamic_pointer_cast<SimControlNode>(core ? core->New(className) : nullptr);
+    // The run loop drives its direct children only: the name must not lead elsewhere.
+    boost::shared_ptr<SimControlNode> node = boost::dynamic_pointer_cast<SimControlNode>(
+        core && zeitgeist::Core::IsNodeName(nodeName) ? core->New(className) : nullptr);
     if (!node || !core->Install(node, GetFullPath() + nodeName)) {
         GetLog()->Error() << "(SimulationServer) ERROR: cannot register control node '" << nodeName
                           << "' of class '" << className << "'\n";

@@ -12,20 +12,15 @@ namespace zeitgeist {
 DECLARE_CLASS(Leaf)
 DECLARE_CLASS(Node)
 
-namespace {
-
-// What a node may be called: one element of a path, and one that a path does not read as the
-// node itself (".") or its parent ("..").
-bool IsNodeName(const std::string& name) {
+bool Core::IsNodeName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
-
-}  // namespace
 
 // Scene files name the nodes they create.
 FUNCTION(Leaf, setName) {
     std::string name;
-    if (in.GetSize() != 1 || !in.GetValue(in.begin(), name) || !IsNodeName(name)) return false;
+    if (in.GetSize() != 1 || !in.GetValue(in.begin(), name) || !Core::IsNodeName(name))
+        return false;
     obj->SetName(name);
     return true;
 }

@@ -32,6 +32,9 @@ public:
     boost::shared_ptr<Leaf> Get(const std::string& path, const boost::shared_ptr<Leaf>& base) const;
     bool Test(const std::string& path) const { return Get(path) != nullptr; }
 
+    /** What a node may be called: one element of a path, and one that a path does not read as
+        the node itself (".") or its parent (".."). */
+    static bool IsNodeName(const std::string& name);
     /** The elements of a path, without the empty ones. */
     static void SplitPath(const std::string& path, std::vector<std::string>& parts);
 

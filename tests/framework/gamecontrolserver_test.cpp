@@ -214,6 +214,16 @@ TEST_F(GameControlServerTest, AgentsAreCountedAndListedById) {
     EXPECT_EQ(aspects.back(), mGcs->GetAgentAspect(7));
 }
 
+TEST_F(GameControlServerTest, AControlAspectIsNamedAfterItsClassHoweverThePathToItReads) {
+    // Only direct children are stepped: an aspect named "StepCounter/." would never run.
+    ASSERT_TRUE(mGcs->InitControlAspect("StepCounter/."));
+    boost::shared_ptr<StepCounter> counter =
+        boost::dynamic_pointer_cast<StepCounter>(mCore->Get("/sys/server/gamecontrol/StepCounter"));
+    ASSERT_TRUE(counter);
+    mGcs->Update(0.02f);
+    EXPECT_EQ(counter->steps, 1);
+}
+
 TEST_F(GameControlServerTest, ControlAspectsRunInEveryPhysicsStepAndMayEndTheRun) {
     ExpectErrorLine("cannot create control aspect 'oxygen/SceneServer'");
     boost::shared_ptr<SimulationServer> sim = boost::dynamic_pointer_cast<SimulationServer>(
@@ -407,6 +417,18 @@ TEST_F(GameControlServerTest, TheFirstImporterThatReadsTheSceneWins) {
 
     EXPECT_FALSE(aspect->ImportScene("other.rsg", params));
     EXPECT_FALSE(aspect->ImportScene("missing.rsg", params));
+}
+
+TEST_F(GameControlServerTest, AnImporterIsNamedAfterItsClassHoweverThePathToItReads) {
+    // A node's name is one element of a path: "TestImporter/." must not become one.
+    ASSERT_TRUE(mCore->GetScriptServer()->Eval(
+        "get('/sys/server/scene').initSceneImporter('TestImporter/.')"));
+    auto scene = boost::dynamic_pointer_cast<zeitgeist::Node>(mCore->Get("/sys/server/scene"));
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->GetNumberOfChildren(), 1u);
+    EXPECT_EQ((*scene->begin())->GetName(), "TestImporter");
+    EXPECT_TRUE(
+        boost::dynamic_pointer_cast<TestImporter>(mCore->Get("/sys/server/scene/TestImporter")));
 }
 
 TEST_F(GameControlServerTest, ScenesAreImportedOnlyBelowSceneNodes) {

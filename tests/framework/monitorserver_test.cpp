@@ -351,6 +351,14 @@ TEST_F(MonitorServerTest, APortInUseOrASecondStartIsAnError) {
     EXPECT_FALSE(other->IsListening());
 }
 
+TEST_F(MonitorServerTest, AnItemIsNamedAfterItsClassHoweverThePathToItReads) {
+    mItem->Unlink();
+    ASSERT_TRUE(mMonitor->RegisterMonitorItem("test/CountingItem/."));
+    EXPECT_TRUE(
+        boost::dynamic_pointer_cast<CountingItem>(mCore->Get("/sys/server/monitor/CountingItem")));
+    EXPECT_EQ(mMonitor->GetNumberOfChildren(), 1u);
+}
+
 TEST_F(MonitorServerTest, OnlyMonitorItemsCanBeRegistered) {
     ExpectErrorLine("(MonitorServer) ERROR: cannot create monitor item 'test/TwoDecimalParser'");
     ExpectErrorLine("(MonitorServer) ERROR: cannot create monitor item 'oxygen/MonitorItem'");

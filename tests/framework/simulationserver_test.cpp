@@ -208,6 +208,17 @@ TEST_F(SimulationServerTest, RegisteringAControlNodeLinksItAndLogsTheResult) {
     EXPECT_FALSE(mCore->Get("/sys/server/simulation/y"));
 }
 
+TEST_F(SimulationServerTest, AControlNodeNameThatLeadsElsewhereIsRefused) {
+    // The run loop drives its direct children: a name that a path reads as another place would
+    // make a node that never runs.
+    for (const std::string name : {"a/b", ".", ".."}) {
+        ExpectErrorLine("cannot register control node '" + name + "' of class 'test/Recorder'");
+        EXPECT_FALSE(mSim->RegisterControlNode("test/Recorder", name)) << name;
+    }
+    EXPECT_EQ(mSim->GetNumberOfChildren(), 0u);
+    EXPECT_FALSE(mCore->Get("/sys/server/simulation/a"));
+}
+
 TEST_F(SimulationServerTest, ScriptsRegisterControlNodes) {
     ASSERT_TRUE(mCore->GetScriptServer()->Eval(
         "get('/sys/server/simulation').initControlNode('test/Recorder', 'scripted')"));
