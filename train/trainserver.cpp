@@ -5,6 +5,8 @@
 #include "app/constants.h"
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/joint.h"
+#include "oxygen/physics/physicsparams.h"
+#include "oxygen/physics/valuecheck.h"
 #include "oxygen/simcontrolnode.h"
 #include "oxygen/simulationserver.h"
 #include "oxygen/transform.h"
@@ -157,10 +159,24 @@ bool TrainServer::AcceptFinite(const char* operation, bool finite) {
     return finite;
 }
 
+bool TrainServer::AcceptPlace(const char* operation, const oxygen::Body& body,
+                              const salt::Vector3f& pos) {
+    const double distance = oxygen::physics::ValueCheck::Length(pos);
+    if (distance <= oxygen::physics::kMaxCoordinate) return true;
+    GetLog()->Error() << "(TrainServer) " << operation << " ERROR: '" << body.GetFullPath()
+                      << "' would be placed "
+                      << oxygen::physics::ValueCheck::TextBeside(distance,
+                                                                 oxygen::physics::kMaxCoordinate)
+                      << " m from the origin, farther than " << oxygen::physics::kMaxCoordinate
+                      << " m.\n";
+    return false;
+}
+
 TrainServer::Placement TrainServer::DropBall(const salt::Vector3f& pos) {
     if (!AcceptFinite("DropBall", salt::IsFinite(pos))) return Placement::kRefused;
     const boost::shared_ptr<oxygen::Body> body = GetBallPhysics();
     if (!body) return Placement::kNotFound;
+    if (!AcceptPlace("DropBall", *body, pos)) return Placement::kRefused;
     body->SetPosition(pos);
     body->SetVelocity(salt::Vector3f(0, 0, 0));
     body->SetAngularVelocity(salt::Vector3f(0, 0, 0));
@@ -224,10 +240,14 @@ TrainServer::Placement TrainServer::MoveAndRotateAgent(const salt::Vector3f& pos
 
     // Turns the torso's rotation into the heading; every body turns with it about the torso.
     const salt::Matrix turn = heading * undo;
+    const auto placeOf = [&](const oxygen::Body& body) {
+        return turn.Rotate(body.GetPosition() - centre) + pos;
+    };
     for (const auto& body : bodies) {
-        const salt::Vector3f p = body->GetPosition();
-        const salt::Matrix rotation = turn * body->GetRotation();
-        PlaceAtRest(*body, turn.Rotate(p - centre) + pos, rotation);
+        if (!AcceptPlace("MoveAndRotateAgent", *body, placeOf(*body))) return Placement::kRefused;
+    }
+    for (const auto& body : bodies) {
+        PlaceAtRest(*body, placeOf(*body), turn * body->GetRotation());
     }
     return Placement::kDone;
 }
@@ -250,6 +270,12 @@ bool TrainServer::RestoreRobotScene() {
     TBodyList bodies;
     if (!GetRobotBodies("RestoreRobotScene", bodies)) {
         return false;
+    }
+    for (const auto& body : bodies) {
+        const auto saved = mSavedScene.find(body);
+        if (saved != mSavedScene.end() &&
+            !AcceptPlace("RestoreRobotScene", *body, saved->second.Pos()))
+            return false;
     }
     for (const auto& body : bodies) {
         const auto saved = mSavedScene.find(body);

@@ -30,7 +30,8 @@ public:
     /** What a placement of the ball or the robot came to. */
     enum class Placement {
         kDone,
-        /** a value that is not finite: nothing changed (logged) */
+        /** a value that is not finite, or a place the physics cannot take: nothing changed
+            (logged) */
         kRefused,
         /** no ball or no robot to place: nothing changed (logged) */
         kNotFound
@@ -97,6 +98,10 @@ private:
     bool GetRobotBodies(const char* operation, TBodyList& bodies);
     /** False, with an error line naming the operation, when the values are not finite. */
     bool AcceptFinite(const char* operation, bool finite);
+    /** False, with an error line naming the operation and the body, for a place farther than
+        physics::kMaxCoordinate from the origin: a placement is taken whole or not at all, so
+        that no part of a robot stays behind. */
+    bool AcceptPlace(const char* operation, const oxygen::Body& body, const salt::Vector3f& pos);
     /** The ball's body at its fixed path, or null (logged). */
     boost::shared_ptr<oxygen::Body> GetBallPhysics();
     void ResetTime();

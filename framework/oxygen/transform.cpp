@@ -1,8 +1,10 @@
 #include "oxygen/transform.h"
 
 #include <cmath>
+#include <string>
 
 #include "oxygen/physics/body.h"
+#include "oxygen/physics/collider.h"
 #include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/valuecheck.h"
 
@@ -14,6 +16,40 @@ salt::Matrix RigidInverse(const salt::Matrix& m) {
     salt::Matrix inv = m;
     inv.InvertRotationMatrix();
     return inv;
+}
+
+// Why a body or static collider below node could not take its place were node's world transform
+// world (the rule of a refusal), or empty: a move is taken whole or not at all, so that no part
+// of a robot stays behind.
+std::string PlacementProblemBelow(const zeitgeist::Node& node, const salt::Matrix& world) {
+    using physics::ValueCheck;
+    for (const auto& child : node) {
+        std::string problem;
+        const zeitgeist::Node* below = zeitgeist::Node::AsNode(*child);
+        salt::Matrix belowWorld = world;
+        if (const Transform* transform = dynamic_cast<const Transform*>(child.get())) {
+            belowWorld = world * transform->GetLocalTransform();
+        } else if (const Body* body = dynamic_cast<const Body*>(child.get())) {
+            const double distance = ValueCheck::Length(world.Pos());
+            if (body->GetODEBody() && !ValueCheck::IsRotation(world)) {
+                problem = "with it the body '" + body->GetFullPath() +
+                          "' would be turned by a block that is no rotation";
+            } else if (body->GetODEBody() && !(distance <= physics::kMaxCoordinate)) {
+                problem = "with it the body '" + body->GetFullPath() + "' would sit " +
+                          ValueCheck::TextBeside(distance, physics::kMaxCoordinate) +
+                          " m from the origin, farther than " +
+                          ValueCheck::Text(physics::kMaxCoordinate) + " m";
+            }
+        } else if (const Collider* collider = dynamic_cast<const Collider*>(child.get())) {
+            problem = collider->StaticPlacementProblem(world);
+            if (!problem.empty())
+                problem = "with it the collider '" + collider->GetFullPath() + "' " + problem;
+        }
+        if (problem.empty() && below != nullptr)
+            problem = PlacementProblemBelow(*below, belowWorld);
+        if (!problem.empty()) return problem;
+    }
+    return std::string();
 }
 }  // namespace
 
@@ -66,27 +102,37 @@ void Transform::PostPhysicsUpdateInternal() {
     mLocalTransform = RigidInverse(GetParentWorldTransform()) * mWorldTransform;
 }
 
+bool Transform::MoveTo(const salt::Matrix& local, const physics::ValueCheck& check,
+                       const char* what, const salt::Vector3f& value, const char* unit) {
+    const std::string problem = PlacementProblemBelow(*this, GetParentWorldTransform() * local);
+    if (!problem.empty())
+        return check.Refuse(what, physics::ValueCheck::Text(value) + " " + unit, problem);
+    SetLocalTransform(local);
+    return true;
+}
+
 // A scene's pose reaches the physics of every body and collider below: one ODE cannot take is
 // refused with one error line.
 FUNCTION(Transform, setLocalPos) {
     salt::Vector3f pos;
     zeitgeist::ParameterList::TIterator it = in.begin();
-    if (in.GetSize() != 3 || !in.AdvanceValue(it, pos) ||
-        !physics::ValueCheck(*obj, "setLocalPos")
-             .Near("position", pos, physics::kMaxCoordinate, "m"))
-        return false;
-    obj->SetLocalPos(pos);
-    return true;
+    if (in.GetSize() != 3 || !in.AdvanceValue(it, pos)) return false;
+    const physics::ValueCheck check(*obj, "setLocalPos");
+    if (!check.Near("position", pos, physics::kMaxCoordinate, "m")) return false;
+    salt::Matrix m = obj->GetLocalTransform();
+    m.SetPos(pos);
+    return obj->MoveTo(m, check, "position", pos, "m");
 }
 
 FUNCTION(Transform, setLocalRotation) {
     salt::Vector3f degrees;
     zeitgeist::ParameterList::TIterator it = in.begin();
-    if (in.GetSize() != 3 || !in.AdvanceValue(it, degrees) ||
-        !physics::ValueCheck(*obj, "setLocalRotation").Finite("rotation", degrees, "deg"))
-        return false;
-    obj->SetLocalRotation(degrees);
-    return true;
+    if (in.GetSize() != 3 || !in.AdvanceValue(it, degrees)) return false;
+    const physics::ValueCheck check(*obj, "setLocalRotation");
+    if (!check.Finite("rotation", degrees, "deg")) return false;
+    salt::Matrix m = salt::Matrix::RotationDeg(degrees);
+    m.SetPos(obj->GetLocalTransform().Pos());
+    return obj->MoveTo(m, check, "rotation", degrees, "deg");
 }
 
 FUNCTION(Transform, setLocalTransform) {
@@ -107,8 +153,7 @@ FUNCTION(Transform, setLocalTransform) {
                             "it must be finite");
     }
     if (!check.Pose(m)) return false;
-    obj->SetLocalTransform(m);
-    return true;
+    return obj->MoveTo(m, check, "position", m.Pos(), "m");
 }
 
 void CLASS(Transform)::DefineClass() {

@@ -2,6 +2,7 @@
 #define OXYGEN_TRANSFORM_H
 
 #include "oxygen/basenode.h"
+#include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
 
@@ -12,6 +13,9 @@ class Body;
  * world transform that follows from it. Moving a Transform moves everything below it, bodies
  * included. After each physics step a Transform whose direct child is a Body takes that body's
  * world pose (and its local transform follows from it).
+ *
+ * A script's move is taken whole or not at all: one that would put a body or static collider below
+ * where the physics cannot take it is refused with one error line.
  *
  * Script functions:
  *   setLocalPos x y z            the local position, m
@@ -32,6 +36,11 @@ public:
     void SetLocalPos(const salt::Vector3f& pos);
     /** Sets the rotation block: about x, then y, then z by the angles in degrees. */
     void SetLocalRotation(const salt::Vector3f& degrees);
+    /** A setter's move to local, taken whole or not at all: refused with check's line (naming
+        what, value and its unit) when a body or static collider below could not take its new
+        place. */
+    bool MoveTo(const salt::Matrix& local, const physics::ValueCheck& check, const char* what,
+                const salt::Vector3f& value, const char* unit);
 
     void OnLink() override;
     /** Takes the pose of the Body child, when there is one. */

@@ -1,8 +1,10 @@
 // The bounds of a body's mass shape at their corners, on the shipped robot in debug mode: each
 // kind of part the robot has (box, sphere, capsule) is given a mass shape with its mass and its
 // size at their limits together, or its inertia just beside the smallest the part takes, and the
-// agent then walks it for 10 s. A value is taken or refused with one line; either way ODE keeps
-// solving: no assertion, no solver message, every body where a number puts it.
+// agent's walk then drives the robot for 10 s. A value is taken or refused with one line; either
+// way ODE keeps solving: no assertion, no solver message, every body where a number puts it. (A
+// part of the heaviest mass sinks through the ground, which cannot hold it up: no fault of the
+// solver.)
 #include <gtest/gtest.h>
 #include <ode/ode.h>
 
@@ -163,10 +165,10 @@ TEST_P(MassShapeCorners, AreTakenOrRefusedAndTheRobotWalksOnWithoutAnOdeFault) {
 }
 
 // The foot and the torso are boxes, the ankle a sphere, the neck a capsule. The smallest
-// inertia a part takes is 1e-8 kg m^2, and more where its collider reaches far from its centre:
-// the torso's box reaches 0.1145 m, so it needs 1.31e-8 (physicsparams.h). A cube of side s and
-// mass m has the smallest moment m s^2 / 6, a sphere of radius s 0.4 m s^2, a capsule of radius
-// and length s (3/14 + 8/35) m s^2, about its axis.
+// inertia a part takes is 1e-8 kg m^2, and more where its collider or a joint's anchor lies far
+// from its centre: the hips' anchors lie 0.128 m from the torso's, so it needs 1.64e-8
+// (physicsparams.h). A cube of side s and mass m has the smallest moment m s^2 / 6, a sphere of
+// radius s 0.4 m s^2, a capsule of radius and length s (3/14 + 8/35) m s^2, about its axis.
 INSTANTIATE_TEST_SUITE_P(
     OnTheRobot, MassShapeCorners,
     ::testing::Values(
@@ -181,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         MassCase{"TorsoLightestLargest", "body", Shape::kBox, kLightest, kLargest, true},
         MassCase{"TorsoHeaviestSmallest", "body", Shape::kBox, kHeaviest, kSmallest, true},
         MassCase{"TorsoHeaviestLargest", "body", Shape::kBox, kHeaviest, kLargest, true},
-        MassCase{"TorsoLightestAtItsLeastInertia", "body", Shape::kBox, kLightest, 0.02805f, true},
-        MassCase{"TorsoLightestUnderItsLeastInertia", "body", Shape::kBox, kLightest, 0.02800f,
+        MassCase{"TorsoLightestAtItsLeastInertia", "body", Shape::kBox, kLightest, 0.03134f, true},
+        MassCase{"TorsoLightestUnderItsLeastInertia", "body", Shape::kBox, kLightest, 0.03130f,
                  false},
         MassCase{"AnkleLightestSmallest", "lankle", Shape::kSphere, kLightest, kSmallest, false},
         MassCase{"AnkleLightestLargest", "lankle", Shape::kSphere, kLightest, kLargest, true},

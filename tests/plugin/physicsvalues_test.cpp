@@ -18,6 +18,7 @@
 #include "oxygen/physics/space.h"
 #include "oxygen/physics/spherecollider.h"
 #include "oxygen/physics/world.h"
+#include "oxygen/transform.h"
 #include "plugin/rubysceneimporter.h"
 #include "support/localrobot.h"
 
@@ -128,6 +129,8 @@ struct ValueCase {
     std::vector<std::string> errors;
     // Checks after the stepping: a refused value left the previous one, a taken one holds.
     std::function<void(PhysicsValuesFixture&)> kept;
+    // What the case does through a method after the snippet.
+    std::function<void(PhysicsValuesFixture&)> then = nullptr;
 };
 
 void PrintTo(const ValueCase& c, std::ostream* os) {
@@ -141,6 +144,7 @@ TEST_P(PhysicsValues, AreRefusedWithOneLineOrTakenAndTheSimulationStepsOn) {
     const ValueCase& c = GetParam();
     if (c.call) c.call(*this);
     if (!c.snippet.empty()) Read(c.root, c.snippet);
+    if (c.then) c.then(*this);
     // The stepping is where most of these ended the process.
     Run(3.0f);
     const std::vector<std::string> lines = TakeErrorLines();
@@ -481,9 +485,26 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{
             "AStaticColliderMovedFarByATransformAboveIt",
             "/usr/scene",
+            // A move is taken whole or not at all.
             "(node Transform (setName u) (node Transform (setName v)"
             " (node BoxCollider (setName g) (setBoxLengths 1 1 1) (node ContactJointHandler))))"
             " (select u (setLocalPos 90000 0 0) (select v (setLocalPos 90000 0 0)))",
+            nullptr,
+            {Refused("setLocalPos", "/usr/scene/u/v/",
+                     "position (90000 0 0) m: with it the collider '/usr/scene/u/v/g/' sits "
+                     "180000 m from the origin, farther than 100000 m")},
+            [](PhysicsValuesFixture& f) {
+                const dGeomID geom = f.Get<oxygen::Collider>("/usr/scene/u/v/g")->GetODEGeom();
+                EXPECT_FLOAT_EQ(static_cast<float>(dGeomGetPosition(geom)[0]), 90000.0f);
+                EXPECT_TRUE(dGeomIsEnabled(geom));
+                EXPECT_EQ(f.Get<oxygen::Transform>("/usr/scene/u/v")->GetLocalTransform().Pos(),
+                          Vector3f());
+            }},
+        ValueCase{
+            "AStaticColliderMovedFarByTheCodeAboveIt",
+            "/usr/scene",
+            "(node Transform (setName u) (node Transform (setName v)"
+            " (node BoxCollider (setName g) (setBoxLengths 1 1 1) (node ContactJointHandler))))",
             nullptr,
             {Refused("PlaceGeom", "/usr/scene/u/v/g/",
                      "placement after a move above it: it sits 180000 m from the origin, "
@@ -491,7 +512,12 @@ INSTANTIATE_TEST_SUITE_P(
             [](PhysicsValuesFixture& f) {
                 const dGeomID geom = f.Get<oxygen::Collider>("/usr/scene/u/v/g")->GetODEGeom();
                 EXPECT_FLOAT_EQ(static_cast<float>(dGeomGetPosition(geom)[0]), 90000.0f);
-                EXPECT_TRUE(dGeomIsEnabled(geom));
+            },
+            [](PhysicsValuesFixture& f) {
+                // The code's own moves are not checked whole: a node below that cannot take
+                // its new place keeps the old one.
+                f.Get<oxygen::Transform>("/usr/scene/u")->SetLocalPos(Vector3f(90000, 0, 0));
+                f.Get<oxygen::Transform>("/usr/scene/u/v")->SetLocalPos(Vector3f(90000, 0, 0));
             }},
         ValueCase{"AnAnchorFarFromTheSecondBody",
                   "/usr/scene",
@@ -528,14 +554,111 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_LT(f.Get<oxygen::Body>("/usr/scene/c/body")->GetPosition().Length(),
                                 1.0f);
                   }},
-        ValueCase{"ABodysWorldPoseJustBeyondTheBound",
-                  "",
-                  "",
-                  [](PhysicsValuesFixture& f) { PlaceBall(f, 100001.0f); },
-                  {Refused("SetWorldTransform", "/usr/scene/Ball/physics/",
-                           "position (100001 0 0.04) m")},
+        ValueCase{
+            "ABodysWorldPoseJustBeyondTheBound",
+            "",
+            "",
+            [](PhysicsValuesFixture& f) { PlaceBall(f, 100001.0f); },
+            {Refused("SetWorldTransform", "/usr/scene/Ball/physics/",
+                     "position (100001 0 0.04) m")},
+            [](PhysicsValuesFixture& f) { EXPECT_NEAR(f.Ball()->GetPosition().x(), 0.0f, 0.01f); }},
+        ValueCase{"AStaticCapsuleAroundTheRobot",
+                  "/usr/scene",
+                  // A contact deep inside it would lie half its radius from the part it meets.
+                  "(node Transform (node CCylinderCollider (setName g) (setParams 100 1)"
+                  " (node ContactJointHandler)))",
+                  nullptr,
+                  {Refused("setParams", "/usr/scene/<unnamed>/g/", "radius 100 m")},
+                  nullptr},
+        ValueCase{"AStaticSphereOfAHugeRadius",
+                  "/usr/scene",
+                  "(node Transform (node SphereCollider (setName g) (setRadius 1e30)"
+                  " (node ContactJointHandler)))",
+                  nullptr,
+                  {Refused("setRadius", "/usr/scene/<unnamed>/g/", "radius 1e+30 m")},
+                  nullptr},
+        ValueCase{"AnAnchorFarOutOnTheRobotsThigh",
+                  kRobot + "lthigh/joint",
+                  "(setAnchor 0 -0.01 30000)",
+                  nullptr,
+                  {Refused("setAnchor", kRobot + "lthigh/joint/",
+                           "anchor (-0.055 -0.01 30000.2) m (world): it lies 30000 m from the "
+                           "centre of '" +
+                               kRobot +
+                               "lthigh/physics/', which needs a smallest moment of inertia of "
+                               "at least 900 kg m^2")},
+                  ThighHingeKept},
+        ValueCase{"ALighterMassOfABodyWhoseJointIsAnchoredFarOut",
+                  "/usr/scene",
+                  "(node Transform (setName a) (setLocalPos 2 2 0.9)"
+                  " (node Body (setName body) (setBoxTotal 0.5 0.1 0.1 0.1)))"
+                  "(node Transform (setName b) (setLocalPos 2 2 0.4)"
+                  " (node Body (setName body) (setBoxTotal 1 0.5 0.5 0.5))"
+                  " (node HingeJoint (setName joint) (attach ../body ../../a/body)"
+                  " (setAnchor 0 0 5)))"
+                  "(select b (select body (setBoxTotal 0.001 0.1 0.1 0.1)))",
+                  nullptr,
+                  {Refused("setBoxTotal", kBox + "body/",
+                           "inertia 1.66667e-06 kg m^2: the joint '/usr/scene/b/joint/' holds it "
+                           "5 m from its centre")},
                   [](PhysicsValuesFixture& f) {
-                      EXPECT_NEAR(f.Ball()->GetPosition().x(), 0.0f, 0.01f);
+                      EXPECT_FLOAT_EQ(f.Get<oxygen::Body>(kBox + "body")->GetMass(), 1.0f);
+                  }},
+        ValueCase{"StopsBeyondAHalfTurn",
+                  kRobot + "lthigh/joint",
+                  "(setLowStopDeg 0 1e6) (setHighStopDeg 0 400)",
+                  nullptr,
+                  {Refused("setLowStopDeg", kRobot + "lthigh/joint/",
+                           "angle 1e+06 deg: it must be finite and from -180 to 180"),
+                   Refused("setHighStopDeg", kRobot + "lthigh/joint/", "angle 400 deg")},
+                  [](PhysicsValuesFixture& f) {
+                      auto joint = f.Get<oxygen::Joint>(kRobot + "lthigh/joint");
+                      EXPECT_NEAR(joint->GetParameter(dParamLoStop), -25.0f * 0.0174533f, 1e-5f);
+                      EXPECT_NEAR(joint->GetParameter(dParamHiStop), 100.0f * 0.0174533f, 1e-5f);
+                  }},
+        ValueCase{
+            "ANegativeConstraintForceMixing",
+            "",
+            "",
+            [](PhysicsValuesFixture& f) {
+                f.Get<oxygen::Joint>(kRobot + "lshank/joint")->SetParameter(dParamCFM, -1e-3f);
+            },
+            {Refused("SetParameter", kRobot + "lshank/joint/",
+                     "value of parameter 8 -0.001: a constraint force mixing must not be "
+                     "negative")},
+            [](PhysicsValuesFixture& f) {
+                EXPECT_GE(f.Get<oxygen::Joint>(kRobot + "lshank/joint")->GetParameter(dParamCFM),
+                          0.0f);
+            }},
+        ValueCase{"ABodyLinkedFarBelowTransforms",
+                  "/usr/scene",
+                  // Made at the origin, it would sit among the robot's parts.
+                  "(node Transform (setName u) (setLocalPos 90000 0 0) (node Transform (setName v)"
+                  " (setLocalPos 90000 0 0.3) (node Transform (setName w) (node Body (setName body)"
+                  " (setBoxTotal 1 0.5 0.5 0.5)) (node BoxCollider (setName g)"
+                  " (setBoxLengths 0.5 0.5 0.5) (node ContactJointHandler)))))",
+                  nullptr,
+                  {Refused("OnLink", "/usr/scene/u/v/w/<unnamed>/",
+                           "position (180000 0 0.3) m: it must be finite and at most 100000 m "
+                           "from the origin of its frame; the body stays out of the physics"),
+                   Refused("PlaceGeom", "/usr/scene/u/v/w/<unnamed>/",
+                           "placement it was linked with: it sits 180000 m from the origin"),
+                   "method 'setBoxTotal' failed for node '/usr/scene/u/v/w/body/'"},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_FALSE(f.Get<oxygen::Body>("/usr/scene/u/v/w/body")->GetODEBody());
+                      EXPECT_FALSE(dGeomIsEnabled(
+                          f.Get<oxygen::Collider>("/usr/scene/u/v/w/g")->GetODEGeom()));
+                  }},
+        ValueCase{"AMoveThatWouldTakePartOfTheRobotTooFar",
+                  "/usr/scene/AgentAspect1",
+                  // Taken whole or not at all: no part stays behind.
+                  "(setLocalPos 0 99999.9 0)",
+                  nullptr,
+                  {Refused("setLocalPos", "/usr/scene/AgentAspect1/",
+                           "position (0 99999.9 0) m: with it the body '" + kRobot)},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_LT(f.Get<oxygen::Body>(kRobot + "body/physics")->GetPosition().y(),
+                                1.0f);
                   }}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -566,11 +689,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PhysicsValuesFixture& f) { ExpectHinge2AxisAlongY(f, 0); }},
         ValueCase{"AStaticBoxLargerThanTheField",
                   "/usr/scene",
-                  "(node Transform (setLocalPos 0 0 -60) (node BoxCollider (setName big)"
+                  // Its top is the ground the robot and the ball stand on.
+                  "(node Transform (setLocalPos 0 0 -50) (node BoxCollider (setName big)"
                   " (setBoxLengths 100 100 100) (node ContactJointHandler)))",
                   nullptr,
                   {},
-                  nullptr},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.04f, 0.01f);
+                  }},
         ValueCase{"AHingeAxisOfLargeFinitePartsOnATurnedBody",
                   "/usr/scene",
                   OnePart("HingeJoint", "(attach ../body \"\") (setAxis 3.4e38 3.4e38 3.4e38)",

@@ -1,5 +1,6 @@
 // The training server's scene operations on a robot and a ball in the local physics.
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <boost/make_shared.hpp>
 #include <limits>
@@ -196,8 +197,9 @@ TEST_F(TrainServerSceneTest, WithoutBallBodyTheBallOperationsDoNothing) {
     ExpectNear(mServer->GetBallPos(), Vector3f(-1000, -1000, -1000), kTolerance);
 }
 
-TEST_F(TrainServerSceneTest, ValuesThatAreNotFiniteFailTheCallAndChangeNothing) {
+TEST_F(TrainServerSceneTest, ValuesThePhysicsCannotTakeFailTheCallAndChangeNothing) {
     ExpectErrorLine("ERROR: value is not finite.");
+    ExpectErrorLine("m from the origin, farther than 100000 m.");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -216,6 +218,12 @@ TEST_F(TrainServerSceneTest, ValuesThatAreNotFiniteFailTheCallAndChangeNothing) 
          "(TrainServer) MoveAndRotateAgent ERROR"},
         {"moveAndRotateAgent", Args(0.0f, nan, 0.4f, 90.0f),
          "(TrainServer) MoveAndRotateAgent ERROR"},
+        // A place the physics cannot take, for the ball or for any part of the robot.
+        {"dropBall", Args(1e6f, 0.0f, 0.5f),
+         "(TrainServer) DropBall ERROR: '/usr/scene/Ball/physics/' would be placed 1e+06 m from "
+         "the origin, farther than 100000 m."},
+        {"moveAndRotateAgent", Args(99999.0f, 0.0f, 0.4f, 0.0f),
+         "(TrainServer) MoveAndRotateAgent ERROR: '"},
     };
     Disturb();
     mBall->SetVelocity(Vector3f(1, 0, 0));
@@ -325,6 +333,23 @@ TEST_F(TrainServerSceneTest, RestoreGivesBackEveryBodysSavedPoseAtRest) {
             ExpectNear(restored[i].spin, Vector3f(0, 0, 0), kTolerance);
         }
     }
+}
+
+TEST_F(TrainServerSceneTest, ARestoreOfAPoseThePhysicsCannotTakeMovesNothing) {
+    ExpectErrorLine(
+        "(TrainServer) RestoreRobotScene ERROR: '/usr/scene/AgentAspect1/spacenao/head/physics/' "
+        "would be placed 200000 m from the origin, farther than 100000 m.");
+    // A part that drifted that far before it was saved: only the physics puts it there.
+    const dBodyID head = mServer->GetRobotPartBody(1)->GetODEBody();
+    dBodySetPosition(head, 2e5, 0, 1);
+    ASSERT_TRUE(mServer->SaveRobotScene());
+    dBodySetPosition(head, 0.1, 0, 1);
+    Disturb();
+    const auto before = Poses();
+    EXPECT_FALSE(mServer->RestoreRobotScene());
+    const auto after = Poses();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) ExpectNear(after[i].pos, before[i].pos, 0.0f);
 }
 
 TEST_F(TrainServerSceneTest, RestoreWithNothingSavedReportsEveryBody) {

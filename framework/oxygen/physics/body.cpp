@@ -6,6 +6,7 @@
 
 #include "oxygen/agentaspect.h"
 #include "oxygen/physics/collider.h"
+#include "oxygen/physics/joint.h"
 #include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/valuecheck.h"
 #include "zeitgeist/logserver.h"
@@ -52,9 +53,13 @@ void Body::OnLink() {
         GetLog()->Error() << "(Body) ERROR: no world to create body '" << GetName() << "' in\n";
         return;
     }
+    // A body made where ODE could not take it would stay at the origin among the others.
+    const salt::Matrix pose = GetParentWorldTransform();
+    if (!physics::ValueCheck(*this, "OnLink", "the body stays out of the physics").Pose(pose))
+        return;
     mODEBody = dBodyCreate(world);
     dBodySetData(mODEBody, this);
-    SetWorldTransform(GetParentWorldTransform());
+    SetWorldTransform(pose);
     // An agent's parts are held by powered motors and never rest; asleep, their contacts would
     // carry no force and a robot standing still would feel no weight on its feet.
     if (FindParentSupportingClass<AgentAspect>()) SetAutoDisable(false);
@@ -190,7 +195,7 @@ double Body::LeastMoment(double reach) {
 bool Body::ApplyMass(const physics::ValueCheck& check, const dMass& mass) {
     if (!mODEBody) return false;
     const double moment = SmallestMoment(mass);
-    const std::string what = "inertia";
+    const char* const what = "inertia";
     if (!(moment >= physics::kMinInertia)) {
         return check.Refuse(what, physics::ValueCheck::Text(moment) + " kg m^2",
                             "its smallest moment must be at least " +
@@ -207,6 +212,18 @@ bool Body::ApplyMass(const physics::ValueCheck& check, const dMass& mass) {
                                     physics::ValueCheck::Text(reach) +
                                     " m from the body's centre and needs a smallest moment of "
                                     "at least " +
+                                    physics::ValueCheck::Text(LeastMoment(reach)) + " kg m^2");
+        }
+    }
+    // So must the joints' anchors it holds.
+    for (int i = 0; i < dBodyGetNumJoints(mODEBody); ++i) {
+        boost::shared_ptr<Joint> joint = Joint::GetJoint(dBodyGetJoint(mODEBody, i));
+        const double reach = joint ? joint->GetAnchorReach(mODEBody) : -1.0;
+        if (reach >= 0.0 && !(moment >= LeastMoment(reach))) {
+            return check.Refuse(what, physics::ValueCheck::Text(moment) + " kg m^2",
+                                "the joint '" + joint->GetFullPath() + "' holds it " +
+                                    physics::ValueCheck::Text(reach) +
+                                    " m from its centre and needs a smallest moment of at least " +
                                     physics::ValueCheck::Text(LeastMoment(reach)) + " kg m^2");
         }
     }

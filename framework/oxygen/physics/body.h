@@ -8,7 +8,9 @@ namespace oxygen {
 
 /**
  * A rigid body of ODE, the child of the Transform it moves: made on link at that Transform's
- * world pose in the scene's World, and after each physics step the Transform takes its pose.
+ * world pose in the scene's World, and after each physics step the Transform takes its pose. A
+ * body whose pose is refused when it is linked (see SetPosition) is not made: the part stays out
+ * of the physics, and its colliders are static.
  * Positions are world coordinates in m, velocities world m/s and rad/s, forces N and N m.
  *
  * Script functions (mass in kg, lengths in m):
@@ -64,14 +66,15 @@ public:
         body). The masses the setters hand ODE are centred on the body and along its axes, so
         the diagonal of their inertia holds the principal moments. */
     double GetSmallestMoment() const;
-    /** The smallest moment of inertia a body needs, kg m^2, for a contact shape reaching reach m
-        from its centre (0: none): physics::kMinInertia, and physics::kMinLeverMass per square
-        metre of reach. */
+    /** The smallest moment of inertia a body needs, kg m^2, for a contact shape or a joint's
+        anchor reaching reach m from its centre (0: none): physics::kMinInertia, and
+        physics::kMinLeverMass per square metre of reach. */
     static double LeastMoment(double reach);
     /** The mass setters refuse (false, one error line, nothing changed) a mass under
         physics::kMinMass, a non-finite value, sizes under physics::kMinMassLength (a capsule's
         length may be 0) or over physics::kMaxBodyExtent, and a mass whose inertia, as ODE gets
-        it, is under LeastMoment of the farthest reach of the body's colliders. A mass taken lets
+        it, is under LeastMoment of the farthest reach of the body's colliders and of the joint
+        anchors it holds. A mass taken lets
         colliders refused for its inertia take contacts. SetMass sets the total mass, scaling
         the inertia along. */
     bool SetMass(float mass);

@@ -14,9 +14,9 @@ bool BoxCollider::SetBoxLengths(const salt::Vector3f& lengths) {
         if (!check.Positive("side", lengths[i], MaxSize(), "m")) return false;
     const salt::Vector3f before = mLengths;
     mLengths = lengths;
-    if (TakeShapeSize(check, "sides", physics::ValueCheck::Text(lengths) + " m", [this] {
-            dGeomBoxSetLengths(mODEGeom, mLengths.x(), mLengths.y(), mLengths.z());
-        }))
+    if (TakeShapeSize(
+            check, "sides", [&lengths] { return physics::ValueCheck::Text(lengths) + " m"; },
+            [this] { dGeomBoxSetLengths(mODEGeom, mLengths.x(), mLengths.y(), mLengths.z()); }))
         return true;
     mLengths = before;
     return false;

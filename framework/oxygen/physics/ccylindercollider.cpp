@@ -1,5 +1,6 @@
 #include "oxygen/physics/ccylindercollider.h"
 
+#include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
@@ -10,17 +11,21 @@ dGeomID CCylinderCollider::CreateGeom() {
 
 bool CCylinderCollider::SetParams(float radius, float length) {
     const physics::ValueCheck check(*this, "setParams");
-    if (!check.Positive("radius", radius, MaxSize(), "m") ||
-        !check.InRange("length", length, 0.0f, MaxSize(), "m"))
+    // On any collider: a contact deep inside a capsule lies far out on the body that meets it.
+    if (!check.Positive("radius", radius, physics::kMaxBodyExtent, "m") ||
+        !check.InRange("length", length, 0.0f, physics::kMaxBodyExtent, "m"))
         return false;
     const float radiusBefore = mRadius;
     const float lengthBefore = mLength;
     mRadius = radius;
     mLength = length;
-    if (TakeShapeSize(check, "radius and length",
-                      physics::ValueCheck::Text(radius) + " m and " +
-                          physics::ValueCheck::Text(length) + " m",
-                      [this] { dGeomCapsuleSetParams(mODEGeom, mRadius, mLength); }))
+    if (TakeShapeSize(
+            check, "radius and length",
+            [radius, length] {
+                return physics::ValueCheck::Text(radius) + " m and " +
+                       physics::ValueCheck::Text(length) + " m";
+            },
+            [this] { dGeomCapsuleSetParams(mODEGeom, mRadius, mLength); }))
         return true;
     mRadius = radiusBefore;
     mLength = lengthBefore;

@@ -56,9 +56,10 @@ bool Collider::SetPosition(const salt::Vector3f& pos) {
     if (!check.Near("position", pos, bound, "m")) return false;
     const salt::Matrix before = mOffset;
     mOffset.SetPos(pos);
-    if (!CheckPlacements(check, "position", physics::ValueCheck::Text(pos) + " m")) {
+    const std::string problem = PlacementProblemBelow();
+    if (!problem.empty()) {
         mOffset = before;
-        return false;
+        return check.Refuse("position", physics::ValueCheck::Text(pos) + " m", problem);
     }
     PlaceGeoms();
     return true;
@@ -73,9 +74,10 @@ bool Collider::SetRotation(const salt::Vector3f& degrees) {
     const salt::Matrix before = mOffset;
     mOffset = salt::Matrix::RotationDeg(degrees);
     mOffset.SetPos(before.Pos());
-    if (!CheckPlacements(check, "rotation", physics::ValueCheck::Text(degrees) + " deg")) {
+    const std::string problem = PlacementProblemBelow();
+    if (!problem.empty()) {
         mOffset = before;
-        return false;
+        return check.Refuse("rotation", physics::ValueCheck::Text(degrees) + " deg", problem);
     }
     PlaceGeoms();
     return true;
@@ -95,7 +97,7 @@ void Collider::OnLink() {
     if (body) dGeomSetBody(mODEGeom, body);
     if (PlaceGeom()) return;
     dGeomDisable(mODEGeom);
-    RefusePlacement("it was linked with", "it takes no contacts until that changes");
+    RefusePlacement("it was linked with");
 }
 
 void Collider::DestroyODEObject() {
@@ -147,23 +149,23 @@ salt::Matrix Collider::GeomPose() const {
     return GetWorldTransform() * GetPartOffset();
 }
 
+std::string Collider::PoseProblem(const salt::Matrix& pose, bool onBody) const {
+    using physics::ValueCheck;
+    if (!ValueCheck::IsRotation(pose)) return "is turned by offsets that make no rotation together";
+    const double distance = ValueCheck::Length(pose.Pos());
+    const float bound = onBody ? physics::kMaxBodyExtent : physics::kMaxCoordinate;
+    if (distance <= bound) return std::string();
+    return "sits " + ValueCheck::TextBeside(distance, bound) + " m from " +
+           (onBody ? "its body" : "the origin") + ", farther than " + ValueCheck::Text(bound) +
+           " m";
+}
+
 std::string Collider::PlacementProblem(bool lever) const {
     using physics::ValueCheck;
     if (!mODEGeom || dGeomGetClass(mODEGeom) == dPlaneClass) return std::string();
-    const salt::Matrix pose = GeomPose();
-    if (!ValueCheck::IsRotation(pose)) return "is turned by offsets that make no rotation together";
-    const double distance = ValueCheck::Length(pose.Pos());
     const dBodyID body = dGeomGetBody(mODEGeom);
-    if (!body) {
-        if (distance <= physics::kMaxCoordinate) return std::string();
-        return "sits " + ValueCheck::Text(distance) + " m from the origin, farther than " +
-               ValueCheck::Text(physics::kMaxCoordinate) + " m";
-    }
-    if (!(distance <= physics::kMaxBodyExtent)) {
-        return "sits " + ValueCheck::Text(distance) + " m from its body, farther than " +
-               ValueCheck::Text(physics::kMaxBodyExtent) + " m";
-    }
-    if (!lever || ShapeRadius() < 0) return std::string();
+    const std::string problem = PoseProblem(GeomPose(), body != nullptr);
+    if (!problem.empty() || !body || !lever || ShapeRadius() < 0) return problem;
     const double reach = GetContactReach();
     const boost::shared_ptr<Body> node = Body::GetBody(body);
     const double moment = node ? node->GetSmallestMoment() : 0.0;
@@ -173,31 +175,32 @@ std::string Collider::PlacementProblem(bool lever) const {
            ValueCheck::Text(Body::LeastMoment(reach)) + " kg m^2, not " + ValueCheck::Text(moment);
 }
 
-bool Collider::CheckPlacements(const physics::ValueCheck& check, const std::string& what,
-                               const std::string& value, bool own) const {
+std::string Collider::StaticPlacementProblem(const salt::Matrix& partWorld) const {
+    if (!mODEGeom || dGeomGetClass(mODEGeom) == dPlaneClass || dGeomGetBody(mODEGeom))
+        return std::string();
+    return PoseProblem(partWorld * GetPartOffset(), false);
+}
+
+std::string Collider::PlacementProblemBelow(bool own) const {
     // A geom below refused when it was linked may stay so: the change does not concern it.
     if (mODEGeom && (own || dGeomIsEnabled(mODEGeom))) {
         const std::string problem = PlacementProblem();
-        if (!problem.empty()) {
-            return check.Refuse(what, value,
-                                "with it the collider '" + GetFullPath() + "' " + problem);
-        }
+        if (!problem.empty()) return "with it the collider '" + GetFullPath() + "' " + problem;
     }
     for (const auto& child : *this) {
         const Collider* collider = dynamic_cast<const Collider*>(child.get());
-        if (collider != nullptr && !collider->CheckPlacements(check, what, value, false))
-            return false;
+        if (collider == nullptr) continue;
+        std::string problem = collider->PlacementProblemBelow(false);
+        if (!problem.empty()) return problem;
     }
-    return true;
+    return std::string();
 }
 
-bool Collider::CheckReach(const physics::ValueCheck& check, const std::string& what,
-                          const std::string& value) const {
+std::string Collider::ReachProblem() const {
     // Only the shape's reach changed: a placement refused for its offsets stays the offsets'.
-    if (!mODEGeom || !PlacementProblem(false).empty()) return true;
+    if (!mODEGeom || !PlacementProblem(false).empty()) return std::string();
     const std::string problem = PlacementProblem();
-    if (problem.empty()) return true;
-    return check.Refuse(what, value, "with it the collider " + problem);
+    return problem.empty() ? problem : "with it the collider " + problem;
 }
 
 bool Collider::PlaceGeom() {
@@ -230,12 +233,15 @@ void Collider::PlaceGeoms() {
 
 void Collider::UpdateHierarchyInternal() {
     if (!mODEGeom || dGeomGetBody(mODEGeom) || PlaceGeom()) return;
-    RefusePlacement("after a move above it", "it keeps its place");
+    RefusePlacement("after a move above it");
 }
 
-void Collider::RefusePlacement(const char* when, const char* consequence) const {
-    physics::ValueCheck(*this, "PlaceGeom")
-        .Refuse("placement", when, "it " + PlacementProblem() + "; " + consequence);
+void Collider::RefusePlacement(const char* when) const {
+    // A geom that takes contacts keeps the place ODE holds; one refused from the start has none.
+    const bool placed = dGeomIsEnabled(mODEGeom) != 0;
+    physics::ValueCheck(*this, "PlaceGeom",
+                        placed ? "it keeps its place" : "it takes no contacts until that changes")
+        .Refuse("placement", when, "it " + PlacementProblem());
 }
 
 void Collider::ComputeOwnBoundingBox(salt::AABB3& box) const {

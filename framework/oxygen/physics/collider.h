@@ -29,14 +29,14 @@ namespace oxygen {
  * Values ODE cannot take are refused with one error line (valuecheck.h), keeping the previous
  * one: any value that is not finite; for a collider moving with a body (its part has a Body) an
  * offset or size over physics::kMaxBodyExtent, for a static one an offset over
- * physics::kMaxCoordinate. The placement is checked again as ODE gets it, after every offset on
- * the way down: a geom on a body must sit within physics::kMaxBodyExtent of it, turned by a
- * rotation, and reach no farther from the body's centre than its inertia bears
- * (Body::LeastMoment); a static geom must sit within physics::kMaxCoordinate of the origin. A
- * setter whose value would leave a geom that takes contacts outside that is refused; a static
- * geom that a move above it would take outside keeps its place, with one line. A geom linked
- * where its placement is refused takes no contacts, with one line, until a change mends it.
- * Until the scene sets its size, a shape has none: a point.
+ * physics::kMaxCoordinate; a sphere's or capsule's size over physics::kMaxBodyExtent. The placement
+ * is checked again as ODE gets it, after every offset on the way down: a geom on a body must sit
+ * within physics::kMaxBodyExtent of it, turned by a rotation, and reach no farther from the body's
+ * centre than its inertia bears (Body::LeastMoment); a static geom must sit within
+ * physics::kMaxCoordinate of the origin. A setter whose value would leave a geom that takes
+ * contacts outside that is refused; a static geom that a move above it would take outside keeps its
+ * place, with one line. A geom linked where its placement is refused takes no contacts, with one
+ * line, until a change mends it. Until the scene sets its size, a shape has none: a point.
  *
  * Script functions:
  *   setPosition x y z   offset of the geom in its parent's frame, m
@@ -70,6 +70,9 @@ public:
     /** Hands the geom's placement to ODE, relative to its body or (static) in the world, and lets
         it take contacts; false, handing nothing, for a placement ODE cannot take. */
     bool PlaceGeom();
+    /** Why ODE could not take a static geom's place were its part's world transform partWorld;
+        empty for one it could, and for a geom that moves with a body. */
+    std::string StaticPlacementProblem(const salt::Matrix& partWorld) const;
 
     void OnLink() override;
     void DestroyODEObject() override;
@@ -92,20 +95,24 @@ protected:
         line after "it "), or empty when it can; lever: also whether the body's inertia bears the
         shape's reach. */
     std::string PlacementProblem(bool lever = true) const;
-    /** A setter's new offset, already stored: taken when it leaves this collider's geom and the
-        geoms below it that take contacts placed as ODE can take them, else refused with check's
-        line (the caller then puts its previous value back). */
-    bool CheckPlacements(const physics::ValueCheck& check, const std::string& what,
-                         const std::string& value, bool own = true) const;
+    /** Why ODE could not take this collider's geom (own: also one refused when linked) or a geom
+        below it that takes contacts as their offsets now stand, naming the collider: the rule of
+        a setter's refusal; empty when it could. */
+    std::string PlacementProblemBelow(bool own = true) const;
+    /** Why the body the geom is fixed to does not bear the shape's reach, for a size setter's
+        refusal; empty when it does. */
+    std::string ReachProblem() const;
     /** PlaceGeom of this collider and of every collider below it (offsets pass down). */
     void PlaceGeoms();
     /** Ends a shape's size setter whose new size is already stored: when the body the geom is
         fixed to bears the shape's reach, hands the size to ODE (apply) and places the geom anew;
-        else refused with check's line (the caller puts the previous size back). */
-    template <class Apply>
-    bool TakeShapeSize(const physics::ValueCheck& check, const std::string& what,
-                       const std::string& value, Apply apply) {
-        if (!CheckReach(check, what, value)) return false;
+        else refused with check's line for what and value() (the caller puts the previous size
+        back). */
+    template <class Value, class Apply>
+    bool TakeShapeSize(const physics::ValueCheck& check, const char* what, Value value,
+                       Apply apply) {
+        const std::string problem = ReachProblem();
+        if (!problem.empty()) return check.Refuse(what, value(), problem);
         if (mODEGeom) {
             apply();
             PlaceGeom();
@@ -119,6 +126,7 @@ protected:
     /** A static geom follows a move of the Transform above, or keeps its place (one line) where
         ODE could not take the new one. */
     void UpdateHierarchyInternal() override;
+
     void ComputeOwnBoundingBox(salt::AABB3& box) const override;
 
     // Owned; made in OnLink, freed in DestroyODEObject.
@@ -127,12 +135,10 @@ protected:
 private:
     /** The geom's pose where ODE holds it: relative to its body, or in the world. */
     salt::Matrix GeomPose() const;
-    /** Whether the body the geom is fixed to bears the shape's reach; refused with check's line
-        for a setter's what and value. */
-    bool CheckReach(const physics::ValueCheck& check, const std::string& what,
-                    const std::string& value) const;
-    /** Writes the line of a placement refused outside a setter: the rule and what follows. */
-    void RefusePlacement(const char* when, const char* consequence) const;
+    /** Why a geom could not sit at pose (relative to its body, or in the world), or empty. */
+    std::string PoseProblem(const salt::Matrix& pose, bool onBody) const;
+    /** Writes the line of a placement refused outside a setter, and what it leaves. */
+    void RefusePlacement(const char* when) const;
 
     // Placement of the geom in the parent's frame (m, rotation block); set by the scene.
     salt::Matrix mOffset = salt::Matrix::GetIdentity();

@@ -155,15 +155,20 @@ Joint::WorldGeometry Joint::ToWorld(const salt::Matrix& frame) const {
 bool Joint::CheckWorldGeometry(const physics::ValueCheck& check, const WorldGeometry& geometry,
                                dBodyID b1, dBodyID b2, bool anchor, bool axes) const {
     if (anchor) {
-        // Each body holds the anchor as an offset of its own: a far one makes the step fail.
+        // Each body holds the anchor as an offset of its own: a far one makes the step fail, and
+        // so does one farther out than the body's inertia bears, as a contact there would.
         for (dBodyID body : {b1, b2}) {
             const salt::Vector3f from = body ? ToVector(dBodyGetPosition(body)) : salt::Vector3f();
-            if (!(physics::ValueCheck::Length(geometry.anchor - from) <= physics::kMaxCoordinate)) {
+            const double distance = physics::ValueCheck::Length(geometry.anchor - from);
+            const std::string problem =
+                !(distance <= physics::kMaxCoordinate)
+                    ? "it must be finite and at most " +
+                          physics::ValueCheck::Text(physics::kMaxCoordinate) + " m from " +
+                          (body ? BodyText(body) : std::string("the origin"))
+                    : AnchorLeverProblem(body, distance);
+            if (!problem.empty()) {
                 return check.Refuse(
-                    "anchor", physics::ValueCheck::Text(geometry.anchor) + " m (world)",
-                    "it must be finite and at most " +
-                        physics::ValueCheck::Text(physics::kMaxCoordinate) + " m from " +
-                        (body ? BodyText(body) : std::string("the origin")));
+                    "anchor", physics::ValueCheck::Text(geometry.anchor) + " m (world)", problem);
             }
         }
     }
@@ -177,6 +182,23 @@ bool Joint::CheckWorldGeometry(const physics::ValueCheck& check, const WorldGeom
                             "they must not be parallel");
     }
     return true;
+}
+
+std::string Joint::AnchorLeverProblem(dBodyID body, double distance) {
+    const boost::shared_ptr<Body> node = Body::GetBody(body);
+    if (!node) return std::string();
+    const double moment = node->GetSmallestMoment();
+    if (moment >= Body::LeastMoment(distance)) return std::string();
+    return "it lies " + physics::ValueCheck::Text(distance) + " m from the centre of " +
+           BodyText(body) + ", which needs a smallest moment of inertia of at least " +
+           physics::ValueCheck::Text(Body::LeastMoment(distance)) + " kg m^2, not " +
+           physics::ValueCheck::Text(moment);
+}
+
+double Joint::GetAnchorReach(dBodyID body) const {
+    if (!mAnchorSet || !IsAttached() || !body) return -1.0;
+    const WorldGeometry geometry = ToWorld(GetAnchorFrame());
+    return physics::ValueCheck::Length(geometry.anchor - ToVector(dBodyGetPosition(body)));
 }
 
 void Joint::HandGeometry(const WorldGeometry& geometry, bool anchor, bool axes) {
@@ -249,6 +271,15 @@ bool Joint::SetParameter(int parameter, float value) {
             .Refuse("value of parameter " + std::to_string(parameter),
                     physics::ValueCheck::Text(value), "it must be finite");
     }
+    // A negative constraint force mixing makes the step's system unsolvable.
+    const int kind = parameter % dParamGroup;
+    if (value < 0.0f &&
+        (kind == dParamCFM || kind == dParamStopCFM || kind == dParamSuspensionCFM)) {
+        return physics::ValueCheck(*this, "SetParameter")
+            .Refuse("value of parameter " + std::to_string(parameter),
+                    physics::ValueCheck::Text(value),
+                    "a constraint force mixing must not be negative");
+    }
     if (!mODEJoint) return false;
     switch (dJointGetType(mODEJoint)) {
         case dJointTypeHinge:
@@ -296,14 +327,20 @@ float Joint::GetParameter(int parameter) const {
 }
 
 bool Joint::CheckAxisParameter(const char* method, int axis, const char* what, float value,
-                               float low, const char* unit) const {
+                               float low, float high, const char* unit) const {
     const physics::ValueCheck check(*this, method);
-    return CheckAxisNumber(check, axis) &&
-           check.InRange(what, value, low, std::numeric_limits<float>::max(), unit);
+    return CheckAxisNumber(check, axis) && check.InRange(what, value, low, high, unit);
+}
+
+float Joint::StopBound() const {
+    // ODE measures a turning axis' angle from -180 to 180 degrees: a stop beyond is never met or
+    // always passed, and the stop's push then throws the parts apart.
+    return TurningAxes() ? 180.0f : std::numeric_limits<float>::max();
 }
 
 bool Joint::SetMaxMotorForce(int axis, float force) {
-    return CheckAxisParameter("setMaxMotorForce", axis, "force", force, 0.0f, "N m") &&
+    return CheckAxisParameter("setMaxMotorForce", axis, "force", force, 0.0f,
+                              std::numeric_limits<float>::max(), "N m") &&
            SetParameter(AxisParameter(dParamFMax, axis), force);
 }
 
@@ -313,7 +350,8 @@ float Joint::GetMaxMotorForce(int axis) const {
 
 bool Joint::SetAngularMotorVelocity(int axis, float degPerSec) {
     if (!CheckAxisParameter("SetAngularMotorVelocity", axis, "velocity", degPerSec,
-                            -std::numeric_limits<float>::max(), "deg/s") ||
+                            -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                            "deg/s") ||
         !mODEJoint)
         return false;
     const double radPerSec = static_cast<double>(degPerSec) * kDegToRad;
@@ -326,14 +364,14 @@ float Joint::GetAngularMotorVelocity(int axis) const {
 }
 
 bool Joint::SetLowStopDeg(int axis, float deg) {
-    return CheckAxisParameter("setLowStopDeg", axis, "angle", deg,
-                              -std::numeric_limits<float>::max(), "deg") &&
+    return CheckAxisParameter("setLowStopDeg", axis, "angle", deg, -StopBound(), StopBound(),
+                              "deg") &&
            SetParameter(AxisParameter(dParamLoStop, axis), static_cast<float>(deg * kDegToRad));
 }
 
 bool Joint::SetHighStopDeg(int axis, float deg) {
-    return CheckAxisParameter("setHighStopDeg", axis, "angle", deg,
-                              -std::numeric_limits<float>::max(), "deg") &&
+    return CheckAxisParameter("setHighStopDeg", axis, "angle", deg, -StopBound(), StopBound(),
+                              "deg") &&
            SetParameter(AxisParameter(dParamHiStop, axis), static_cast<float>(deg * kDegToRad));
 }
 

@@ -27,8 +27,9 @@ class Body;
  * anchor farther than physics::kMaxCoordinate; a zero axis, the two axes of a universal or hinge-2
  * joint parallel; a value for an axis the joint does not have; and any value that is not finite.
  * The anchor and axes are checked again as ODE gets them, in world coordinates: the anchor within
- * physics::kMaxCoordinate of each body the joint connects (of the origin for the world), the axes
- * directions, not parallel.
+ * physics::kMaxCoordinate of each body the joint connects (of the origin for the world) and no
+ * farther from a body's centre than its inertia bears (Body::LeastMoment), the axes directions,
+ * not parallel.
  *
  * Script functions (axis 0 is the first axis, 1 the second):
  *   attach path1 path2           bodies by node path, relative to the joint or absolute; a path
@@ -36,7 +37,8 @@ class Body;
  *   setMaxMotorForce axis f      the motor's force limit, N (slider) or N m
  *   setJointMaxSpeed1 v          speed limit of the first axis' motor commands, rad/s (abs)
  *   setJointMaxSpeed2 v          of the second axis
- *   setLowStopDeg axis deg       the joint's lower stop on that axis, degrees
+ *   setLowStopDeg axis deg       the joint's lower stop on that axis, degrees (-180 .. 180 for
+ *                                a turning axis)
  *   setHighStopDeg axis deg      the upper stop
  */
 class Joint : public ODEObject {
@@ -60,7 +62,8 @@ public:
     boost::shared_ptr<Body> GetBody(EBodyIndex index) const;
 
     /** An ODE joint parameter (dParamVel, dParamFMax2, ...; angles in radians); a value that
-        is not finite is refused. */
+        is not finite, and a negative constraint force mixing, are refused. The parameter number
+        is the caller's to get right: ODE ignores one the joint does not have. */
     bool SetParameter(int parameter, float value);
     float GetParameter(int parameter) const;
 
@@ -72,6 +75,7 @@ public:
     bool SetAngularMotorVelocity(int axis, float degPerSec);
     /** The motor's target velocity, deg/s. */
     float GetAngularMotorVelocity(int axis) const;
+    /** A turning axis' stops lie from -180 to 180 degrees. */
     bool SetLowStopDeg(int axis, float deg);
     bool SetHighStopDeg(int axis, float deg);
 
@@ -93,6 +97,9 @@ public:
     bool SetLocalAnchor(const salt::Vector3f& anchor, const char* method = "setAnchor");
     /** An axis (below AxisCount) in the frame of the first body; applied when attached. */
     bool SetLocalAxis(int axis, const salt::Vector3f& direction, const char* method);
+    /** How far the anchor lies from the centre of body, one the joint connects, m; -1 without
+        an anchor set or while not attached. */
+    double GetAnchorReach(dBodyID body) const;
 
     void OnLink() override;
     void DestroyODEObject() override;
@@ -113,6 +120,8 @@ protected:
     virtual void OnAttached() {}
     /** True for a joint ODE makes only between two bodies, never a body and the world. */
     virtual bool NeedsTwoBodies() const { return false; }
+    /** True for a joint whose axes turn (its stops are angles), false for one that slides. */
+    virtual bool TurningAxes() const { return true; }
     /** A world point or direction from the frame anchors and axes are given in. */
     salt::Matrix GetAnchorFrame() const;
     /** Whether two directions are too near parallel to be the two axes of one joint
@@ -134,6 +143,9 @@ private:
         the axes, where asked for; refused with check's line. */
     bool CheckWorldGeometry(const physics::ValueCheck& check, const WorldGeometry& geometry,
                             dBodyID b1, dBodyID b2, bool anchor, bool axes) const;
+    /** Why body's inertia does not bear an anchor distance m from its centre (an error line's
+        rule), or empty when it does. */
+    static std::string AnchorLeverProblem(dBodyID body, double distance);
     /** Hands the anchor and the axes, where asked for, to ODE. */
     void HandGeometry(const WorldGeometry& geometry, bool anchor, bool axes);
     /** Checks and hands the stored anchor and axes, where asked for, to an attached joint; false
@@ -146,7 +158,9 @@ private:
     /** Refuses (with check's line) an axis number the joint does not have. */
     bool CheckAxisNumber(const physics::ValueCheck& check, int axis) const;
     bool CheckAxisParameter(const char* method, int axis, const char* what, float value, float low,
-                            const char* unit) const;
+                            float high, const char* unit) const;
+    /** The largest stop angle a scene may set, degrees (either sign). */
+    float StopBound() const;
     bool SetJointMaxSpeed(int axis, float speed, const char* method);
 
     // Owned by the World; made in OnLink, freed in DestroyODEObject (or with the World).

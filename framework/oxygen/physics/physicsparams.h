@@ -97,16 +97,20 @@ constexpr float kMinMass = 1e-4f;
 // standing on the field with the ball, 5 s after the value was set.
 
 // Farthest a body, a Transform or a static collider sits from the origin, and a joint's anchor
-// from the frame it is given in, m. A body alone takes any finite position, but a joint spanning
-// 1e7 m (a thigh's anchor 1e7 m off, or a leg placed at 5e28 m by a template's sign) makes ODE's
-// solver fail and abort; within these bounds a joint spans at most 3e5 m.
+// from the frame it is given in and from each body it holds, m. A body alone takes any finite
+// position, but a joint spanning 1e7 m (a thigh's anchor 1e7 m off, or a leg placed at 5e28 m by a
+// template's sign) makes ODE's solver fail and abort. Within it, how far out an anchor may lie on
+// a body is kMinLeverMass's: the robot's thigh anchored 3e4 m out made the solver fail.
 constexpr float kMaxCoordinate = 1e5f;
 // Largest size of a collider fixed to a body, and its offset from the body after every offset on
-// the way down, m; also the largest side, radius or length of a body's mass shape. A shape far
-// larger than its part's mass turns the contacts into long levers on a tiny inertia: the 50 g
-// neck with a capsule of radius 100 m, a foot with a 1000 m box, the ball with a sphere of radius
-// 1e18 m abort ODE (a static collider takes any size). Within it, the lever a body's inertia bears
-// is kMinLeverMass's. The largest moving shape on the field is the robot's 0.18 m torso.
+// the way down, m; also the largest side, radius or length of a body's mass shape, and of any
+// sphere or capsule. A shape far larger than its part's mass turns the contacts into long levers
+// on a tiny inertia: the 50 g neck with a capsule of radius 100 m, a foot with a 1000 m box, the
+// ball with a sphere of radius 1e18 m abort ODE. Within it, the lever a body's inertia bears is
+// kMinLeverMass's. A static box may be of any size (a contact with it sits at the other shape),
+// but a contact deep inside a sphere or capsule sits about half its radius from the body that
+// meets it: the robot inside a static capsule of radius 100 m or a sphere of radius 1e30 m aborted
+// ODE (radius 20 and 1e4 ran). The largest moving shape on the field is the robot's 0.18 m torso.
 constexpr float kMaxBodyExtent = 10.0f;
 // Smallest side or radius of a body's mass shape, m: the smallest real part is a 0.01 m sphere.
 // What a small shape does to the solver is bounded by the inertia it makes (kMinInertia).
@@ -124,10 +128,11 @@ constexpr double kMinAxisSine = 1e-5;
 // robot's smallest real moment is 1.4e-6 (the 35 g elbow sphere of radius 0.01 m).
 constexpr double kMinInertia = 1e-8;
 // Least ratio, kg, of a body's smallest moment of inertia to the square of the farthest reach of
-// a collider fixed to it (its offset from the body's centre plus its own radius): a contact that
-// far out on so light an inertia is a long lever. A body of any mass from 0.1 g to 1 kg falling
-// on a box 0.2 to 10 m from its centre aborted ODE at a ratio of 1e-8 and ran at 8.5e-8; this
-// leaves twelve times that. The robot's parts are at 0.01 and more.
+// a collider fixed to it (its offset from the body's centre plus its own radius) or of a joint's
+// anchor on it: a contact or a joint that far out on so light an inertia is a long lever. A body
+// of any mass from 0.1 g to 1 kg falling on a box 0.2 to 10 m from its centre aborted ODE at a
+// ratio of 1e-8 and ran at 8.5e-8; this leaves twelve times that. The robot's parts are at 0.01
+// and more.
 constexpr double kMinLeverMass = 1e-6;
 // Largest deviation of a rotation block from a rotation (column lengths from 1, column products
 // from 0). ODE turns a body's rotation into a quaternion and aborts on a zero one, and a static

@@ -22,6 +22,7 @@ public:
 protected:
     dJointID CreateODEJoint(dWorldID world) override;
     int AxisCount() const override { return 1; }
+    bool TurningAxes() const override { return false; }
     void ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) override;
 };
 

@@ -12,8 +12,8 @@ class Collider;
  * An ODE collision space with its group of contact joints. The scene's top-level space (the
  * scene's child "space") runs the collision pass of the whole scene; every other Space is
  * nested in the space above it in the same scene and groups the geoms of one object, for
- * instance one robot
- * ("spacenao"): they collide with everything outside the space but never with each other.
+ * instance one robot ("spacenao"): they collide with everything outside the space but never with
+ * each other.
  *
  * Collision pass: every pair of geoms whose boxes overlap, except two static geoms and two
  * bodies joined by a joint, gets at most kMaxContactsPerPair contacts; for each contact the

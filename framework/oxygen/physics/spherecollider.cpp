@@ -1,5 +1,6 @@
 #include "oxygen/physics/spherecollider.h"
 
+#include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
@@ -10,11 +11,13 @@ dGeomID SphereCollider::CreateGeom() {
 
 bool SphereCollider::SetRadius(float radius) {
     const physics::ValueCheck check(*this, "setRadius");
-    if (!check.Positive("radius", radius, MaxSize(), "m")) return false;
+    // On any collider: a contact deep inside a sphere lies far out on the body that meets it.
+    if (!check.Positive("radius", radius, physics::kMaxBodyExtent, "m")) return false;
     const float before = mRadius;
     mRadius = radius;
-    if (TakeShapeSize(check, "radius", physics::ValueCheck::Text(radius) + " m",
-                      [this] { dGeomSphereSetRadius(mODEGeom, mRadius); }))
+    if (TakeShapeSize(
+            check, "radius", [radius] { return physics::ValueCheck::Text(radius) + " m"; },
+            [this] { dGeomSphereSetRadius(mODEGeom, mRadius); }))
         return true;
     mRadius = before;
     return false;

@@ -5,8 +5,8 @@
 
 namespace oxygen {
 
-/** A sphere centred on its frame. Script function: setRadius r (m, finite, > 0 and, on a body,
-    at most physics::kMaxBodyExtent). */
+/** A sphere centred on its frame. Script function: setRadius r (m, finite, > 0 and at most
+    physics::kMaxBodyExtent, on a body or not). */
 class SphereCollider : public Collider {
 public:
     SphereCollider() = default;

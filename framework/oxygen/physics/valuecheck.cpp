@@ -57,6 +57,20 @@ std::string ValueCheck::Text(double value) {
     return text.str();
 }
 
+std::string ValueCheck::TextBeside(double value, double bound) {
+    std::ostringstream text;
+    for (int digits = 6; digits <= std::numeric_limits<double>::max_digits10; ++digits) {
+        std::ostringstream boundText;
+        boundText.precision(digits);
+        boundText << bound;
+        text.str("");
+        text.precision(digits);
+        text << value;
+        if (text.str() != boundText.str()) break;
+    }
+    return text.str();
+}
+
 std::string ValueCheck::Text(const salt::Vector3f& value) {
     std::ostringstream text;
     text << "(" << value << ")";
@@ -68,7 +82,9 @@ bool ValueCheck::Refuse(const std::string& what, const std::string& value,
     boost::shared_ptr<zeitgeist::Class> cls = mNode.GetClass();
     mNode.GetLog()->Error() << "(" << (cls ? cls->GetName() : std::string("ODEObject"))
                             << ") ERROR: " << mMethod << " of '" << mNode.GetFullPath()
-                            << "' refused the " << what << " " << value << ": " << rule << "\n";
+                            << "' refused the " << what << " " << value << ": " << rule
+                            << (mConsequence ? "; " : "") << (mConsequence ? mConsequence : "")
+                            << "\n";
     return false;
 }
 

@@ -14,7 +14,8 @@ namespace physics {
  * changes nothing: the setter keeps the previous one and the check writes one error line naming
  * the setter, the node and the value:
  *   (<class>) ERROR: <method> of '<full path>' refused the <what> <value>[ <unit>]: <rule>
- * Every check answers true when the value is taken.
+ * Every check answers true when the value is taken. Where a refusal cannot keep a previous value
+ * (a body or geom being made), the line says what it leaves instead.
  *
  * ODE keeps its assertions: a value it refuses ends the process ("ODE INTERNAL ERROR"). A value
  * is checked as ODE gets it, at the call: after a turn into world coordinates, a product of
@@ -24,23 +25,28 @@ namespace physics {
  * - dJointAttach: one body on both sides ("can't have body1==body2"), a body of another world
  *   ("joint and bodies must be in same world"), a hinge-2 joint with one body ("joint can not be
  *   attached to just one body"): Joint::Attach. A contact joint's bodies are of one world: a
- * scene's geoms share spaces only with its own (ODEObject::GetSpace).
+ *   scene's geoms share spaces only with its own (ODEObject::GetSpace).
  * - dJointSet*Axis, dJointSetHinge2Axes: an axis that normalises to nothing, being zero or not
  *   finite ("!bSafeNormalize3Fault"); two linearly dependent hinge-2 axes ("Hinge2 axes must be
  *   chosen to be linearly independent"); two parallel universal axes are taken, and the step then
  *   works from garbage: the axes are unit vectors when stored and checked again in world
  *   coordinates (Joint).
- * - dJointSet*Anchor: any value is taken, but one that is not finite, or far from a body the
- *   joint holds it for, spoils the step (below): checked in world coordinates against each body.
+ * - dJointSet*Anchor: any value is taken, but one that is not finite, or farther from a body the
+ *   joint holds it for than the body's inertia bears, spoils the step (below): checked in world
+ *   coordinates against each body.
  * - dJointSet*Param: a force limit under 0 or a fudge factor outside 0..1 is ignored; a value
- *   that is not finite spoils the step. An axis the joint does not have is ignored: refused.
+ *   that is not finite, a negative constraint force mixing, and a stop of a turning axis beyond
+ *   a half turn (ODE's angles run from -180 to 180 degrees: the stop is never met or always
+ *   passed) spoil the step. The setters refuse them, and an axis the joint does not have; the
+ *   code's own parameter numbers are its to get right.
  * - dBodySetMass: a mass not over 0 ("mass must be > 0"), an inertia that is not positive
  *   definite ("inertia must be positive definite"), a centre of mass off the body's origin ("The
  *   centre of mass must be at the origin."), each ending in "dMassCheck(mass)". The shapes here
  *   are centred; a mass, a size and the inertia they make are bounded (Body).
  * - dBodySetRotation: a block whose quaternion is zero or not finite ("!bSafeNormalize4Fault"):
  *   Rotation. dBodySetPosition, dBodySet*Vel, dBodyAdd*: any value is taken; one that is not
- *   finite spoils the step: Finite, Near.
+ *   finite spoils the step: Finite, Near. (Finite extremes, a speed or force near the float's
+ *   largest, make the solver fail too; nothing bounds them.)
  * - dCreate*, dGeom*Set*: a radius, side or length under 0 ("Bad argument(s)"): Positive,
  *   InRange. dGeomSetPosition, dGeomSetRotation and dGeomSetBody on a plane ("geom must be
  *   placeable"), dGeomSetOffset* on a geom without a body ("geom must be on a body"): a plane is
@@ -54,13 +60,17 @@ namespace physics {
  *   speed under 0 ("contact.surface.bounce_vel >= 0"), and a system too ill-conditioned to solve
  *   ("LCP internal error", then a body's state not finite): every value above finite, positions
  *   and anchors within physics::kMaxCoordinate, a collider on a body within
- *   physics::kMaxBodyExtent of it, a body's inertia at least physics::kMinInertia and at least
- *   physics::kMinLeverMass per square metre its colliders reach (Body::LeastMoment).
+ *   physics::kMaxBodyExtent of it and a sphere or capsule no larger, a body's inertia at least
+ *   physics::kMinInertia and at least physics::kMinLeverMass per square metre its colliders and
+ *   joint anchors reach (Body::LeastMoment).
  */
 class ValueCheck {
 public:
-    /** Checks for node's method (its script name where it has one). */
-    ValueCheck(const zeitgeist::Leaf& node, const char* method) : mNode(node), mMethod(method) {}
+    /** Checks for node's method (its script name where it has one); a consequence, when given,
+        follows every refusal's rule ("; <consequence>"): what a refusal leaves that is not the
+        previous value. */
+    ValueCheck(const zeitgeist::Leaf& node, const char* method, const char* consequence = nullptr)
+        : mNode(node), mMethod(method), mConsequence(consequence) {}
 
     /** Writes the error line of a refused value (already written as text); false. */
     bool Refuse(const std::string& what, const std::string& value, const std::string& rule) const;
@@ -90,6 +100,8 @@ public:
     /** A value as the error lines write it: a vector as "(x y z)". */
     static std::string Text(float value);
     static std::string Text(double value);
+    /** A value beside a bound it passes, with the digits that tell the two apart. */
+    static std::string TextBeside(double value, double bound);
     static std::string Text(const salt::Vector3f& value);
 
 private:
@@ -99,6 +111,7 @@ private:
 
     const zeitgeist::Leaf& mNode;
     const char* const mMethod;
+    const char* const mConsequence;
 };
 
 }  // namespace physics
