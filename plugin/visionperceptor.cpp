@@ -100,7 +100,8 @@ void VisionPerceptor::OnLink() {
     mAgentAspect->ListChildrenSupportingClass<ObjectState>(states);
     for (const auto& state : states) {
         // Exactly an AgentState: a class derived from it is something else's state.
-        if (typeid(*state) == typeid(AgentState)) {
+        const ObjectState& object = *state;
+        if (typeid(object) == typeid(AgentState)) {
             mAgentState = boost::dynamic_pointer_cast<AgentState>(state);
             break;
         }

@@ -255,11 +255,11 @@ void DefineBridge() {
     rb_define_method(gRefClass, "to_s", RUBY_METHOD_FUNC(RefToS), 0);
     rb_define_method(gRefClass, "inspect", RUBY_METHOD_FUNC(RefToS), 0);
 
-    rb_define_global_function("new", RUBY_METHOD_FUNC(RbNew), 2);
-    rb_define_global_function("get", RUBY_METHOD_FUNC(RbGet), 1);
-    rb_define_global_function("setVar", RUBY_METHOD_FUNC(RbSetVar), 2);
-    rb_define_global_function("getVar", RUBY_METHOD_FUNC(RbGetVar), 1);
-    rb_define_global_function("updateCachedAllNodes", RUBY_METHOD_FUNC(RbUpdateCachedAllNodes), 0);
+    rb_define_global_function("new", RbNew, 2);
+    rb_define_global_function("get", RbGet, 1);
+    rb_define_global_function("setVar", RbSetVar, 2);
+    rb_define_global_function("getVar", RbGetVar, 1);
+    rb_define_global_function("updateCachedAllNodes", RbUpdateCachedAllNodes, 0);
 }
 
 }  // namespace ruby

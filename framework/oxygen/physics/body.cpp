@@ -40,7 +40,9 @@ boost::shared_ptr<Body> Body::GetBody(dBodyID body) {
 
 boost::shared_ptr<Body> Body::GetPlainChild(const zeitgeist::Node& node) {
     for (const auto& child : node) {
-        if (child && typeid(*child) == typeid(Body)) return boost::static_pointer_cast<Body>(child);
+        if (!child) continue;
+        const zeitgeist::Leaf& leaf = *child;
+        if (typeid(leaf) == typeid(Body)) return boost::static_pointer_cast<Body>(child);
     }
     return boost::shared_ptr<Body>();
 }
