@@ -1,10 +1,13 @@
 #include "oxygen/transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/collider.h"
+#include "oxygen/physics/joint.h"
 #include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/valuecheck.h"
 
@@ -18,39 +21,79 @@ salt::Matrix RigidInverse(const salt::Matrix& m) {
     return inv;
 }
 
-// Why a body or static collider below node could not take its place were node's world transform
-// world (the rule of a refusal), or empty: a move is taken whole or not at all, so that no part
-// of a robot stays behind.
-std::string PlacementProblemBelow(const zeitgeist::Node& node, const salt::Matrix& world) {
-    using physics::ValueCheck;
-    for (const auto& child : node) {
-        std::string problem;
-        const zeitgeist::Node* below = zeitgeist::Node::AsNode(*child);
-        salt::Matrix belowWorld = world;
-        if (const Transform* transform = dynamic_cast<const Transform*>(child.get())) {
-            belowWorld = world * transform->GetLocalTransform();
-        } else if (const Body* body = dynamic_cast<const Body*>(child.get())) {
-            const double distance = ValueCheck::Length(world.Pos());
-            if (body->GetODEBody() && !ValueCheck::IsRotation(world)) {
-                problem = "with it the body '" + body->GetFullPath() +
-                          "' would be turned by a block that is no rotation";
-            } else if (body->GetODEBody() && !(distance <= physics::kMaxCoordinate)) {
-                problem = "with it the body '" + body->GetFullPath() + "' would sit " +
-                          ValueCheck::TextBeside(distance, physics::kMaxCoordinate) +
-                          " m from the origin, farther than " +
-                          ValueCheck::Text(physics::kMaxCoordinate) + " m";
-            }
-        } else if (const Collider* collider = dynamic_cast<const Collider*>(child.get())) {
-            problem = collider->StaticPlacementProblem(world);
-            if (!problem.empty())
-                problem = "with it the collider '" + collider->GetFullPath() + "' " + problem;
-        }
-        if (problem.empty() && below != nullptr)
-            problem = PlacementProblemBelow(*below, belowWorld);
-        if (!problem.empty()) return problem;
+// A move of a Transform checked as a whole before it is made, so that no part of a robot stays
+// behind: every body and static collider below must be able to take its new place, and no joint
+// may hold a body below to a body outside, or to the world, which the move would stretch.
+class SubtreeMove {
+public:
+    /** Why the move of moved to the world transform world cannot be made (the rule of a
+        refusal), or empty. */
+    std::string Problem(const zeitgeist::Node& moved, const salt::Matrix& world) {
+        std::string problem = PlacesProblem(moved, world);
+        return problem.empty() ? JointsProblem() : problem;
     }
-    return std::string();
-}
+
+private:
+    std::string PlacesProblem(const zeitgeist::Node& node, const salt::Matrix& world) {
+        using physics::ValueCheck;
+        for (const auto& child : node) {
+            std::string problem;
+            salt::Matrix belowWorld = world;
+            if (const Transform* transform = dynamic_cast<const Transform*>(child.get())) {
+                belowWorld = world * transform->GetLocalTransform();
+            } else if (const Body* body = dynamic_cast<const Body*>(child.get())) {
+                if (body->GetODEBody()) problem = BodyProblem(*body, world);
+            } else if (const Collider* collider = dynamic_cast<const Collider*>(child.get())) {
+                problem = collider->StaticPlacementProblem(world);
+                if (!problem.empty())
+                    problem = "with it the collider '" + collider->GetFullPath() + "' " + problem;
+            }
+            const zeitgeist::Node* below = zeitgeist::Node::AsNode(*child);
+            if (problem.empty() && below != nullptr) problem = PlacesProblem(*below, belowWorld);
+            if (!problem.empty()) return problem;
+        }
+        return std::string();
+    }
+
+    std::string BodyProblem(const Body& body, const salt::Matrix& pose) {
+        using physics::ValueCheck;
+        mBodies.push_back(body.GetODEBody());
+        if (!ValueCheck::IsRotation(pose)) {
+            return "with it the body '" + body.GetFullPath() +
+                   "' would be turned by a block that is no rotation";
+        }
+        const double distance = ValueCheck::Length(pose.Pos());
+        if (distance <= physics::kMaxCoordinate) return std::string();
+        return "with it the body '" + body.GetFullPath() + "' would sit " +
+               ValueCheck::TextBeside(distance, physics::kMaxCoordinate) +
+               " m from the origin, farther than " + ValueCheck::Text(physics::kMaxCoordinate) +
+               " m";
+    }
+
+    std::string JointsProblem() const {
+        for (dBodyID body : mBodies) {
+            for (int i = 0; i < dBodyGetNumJoints(body); ++i) {
+                const dJointID joint = dBodyGetJoint(body, i);
+                // Contact joints live only within a step.
+                if (dJointGetType(joint) == dJointTypeContact) continue;
+                const dBodyID first = dJointGetBody(joint, 0);
+                const dBodyID other = first == body ? dJointGetBody(joint, 1) : first;
+                if (other && std::find(mBodies.begin(), mBodies.end(), other) != mBodies.end())
+                    continue;
+                const boost::shared_ptr<Joint> node = Joint::GetJoint(joint);
+                const boost::shared_ptr<Body> outside = Body::GetBody(other);
+                return "with it the joint '" + (node ? node->GetFullPath() : std::string()) +
+                       "' would be stretched between '" + Body::GetBody(body)->GetFullPath() +
+                       "' and " +
+                       (outside ? "'" + outside->GetFullPath() + "'" : std::string("the world"));
+            }
+        }
+        return std::string();
+    }
+
+    // The bodies below the moved Transform, gathered by PlacesProblem.
+    std::vector<dBodyID> mBodies;
+};
 }  // namespace
 
 Transform::Transform(const std::string& name)
@@ -104,7 +147,9 @@ void Transform::PostPhysicsUpdateInternal() {
 
 bool Transform::MoveTo(const salt::Matrix& local, const physics::ValueCheck& check,
                        const char* what, const salt::Vector3f& value, const char* unit) {
-    const std::string problem = PlacementProblemBelow(*this, GetParentWorldTransform() * local);
+    // Setting the place a Transform has moves nothing.
+    if (local == mLocalTransform) return true;
+    const std::string problem = SubtreeMove().Problem(*this, GetParentWorldTransform() * local);
     if (!problem.empty())
         return check.Refuse(what, physics::ValueCheck::Text(value) + " " + unit, problem);
     SetLocalTransform(local);
@@ -153,7 +198,7 @@ FUNCTION(Transform, setLocalTransform) {
                             "it must be finite");
     }
     if (!check.Pose(m)) return false;
-    return obj->MoveTo(m, check, "position", m.Pos(), "m");
+    return obj->MoveTo(m, check, "pose at", m.Pos(), "m");
 }
 
 void CLASS(Transform)::DefineClass() {

@@ -15,7 +15,8 @@ class Body;
  * world pose (and its local transform follows from it).
  *
  * A script's move is taken whole or not at all: one that would put a body or static collider below
- * where the physics cannot take it is refused with one error line.
+ * where the physics cannot take it, or stretch a joint between a body below and one outside (or
+ * the world), is refused with one error line.
  *
  * Script functions:
  *   setLocalPos x y z            the local position, m
@@ -38,7 +39,7 @@ public:
     void SetLocalRotation(const salt::Vector3f& degrees);
     /** A setter's move to local, taken whole or not at all: refused with check's line (naming
         what, value and its unit) when a body or static collider below could not take its new
-        place. */
+        place, or a joint would be stretched across the moved part of the tree. */
     bool MoveTo(const salt::Matrix& local, const physics::ValueCheck& check, const char* what,
                 const salt::Vector3f& value, const char* unit);
 

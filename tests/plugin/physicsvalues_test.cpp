@@ -659,6 +659,72 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PhysicsValuesFixture& f) {
                       EXPECT_LT(f.Get<oxygen::Body>(kRobot + "body/physics")->GetPosition().y(),
                                 1.0f);
+                  }},
+        ValueCase{"AMoveOfOnePartOfTheRobot",
+                  kRobot + "lthigh",
+                  // Its joints hold it to the parts that stay.
+                  "(setLocalPos 0 1 0.3)",
+                  nullptr,
+                  {Refused("setLocalPos", kRobot + "lthigh/",
+                           "position (0 1 0.3) m: with it the joint '" + kRobot +
+                               "lshank/joint/' would be stretched between '" + kRobot +
+                               "lthigh/physics/' and '" + kRobot + "lshank/physics/'")},
+                  ThighHingeKept},
+        ValueCase{"AMirroredPose",
+                  "/usr/scene/AgentAspect1",
+                  "(setLocalTransform 1 0 0 0 0 1 0 0 0 0 -1 0 -5 0 0 1)",
+                  nullptr,
+                  {Refused("setLocalTransform", "/usr/scene/AgentAspect1/",
+                           "rotation (1 0 0; 0 1 0; 0 0 -1): it must be a rotation: unit columns "
+                           "at right angles, right-handed")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_GT(
+                          f.Get<oxygen::Body>(kRobot + "body/physics")->GetRotation().El(2, 2),
+                          0.9f);
+                  }},
+        ValueCase{"ANearRotationUponANearRotation",
+                  "/usr/scene",
+                  // Each block is a rotation within the tolerance, their product is not.
+                  "(node Transform (setName u) (setLocalTransform 1.0004 0 0 0 0 1.0004 0 0 0 0"
+                  " 1.0004 0 2 2 0 1) (node Transform (setName v) (node Body (setName body)"
+                  " (setBoxTotal 0.5 0.1 0.1 0.1))))"
+                  "(select u (select v (setLocalTransform 1.0004 0 0 0 0 1.0004 0 0 0 0 1.0004 0"
+                  " 0 0 0.5 1)))",
+                  nullptr,
+                  {Refused("setLocalTransform", "/usr/scene/u/v/",
+                           "pose at (0 0 0.5) m: with it the body '/usr/scene/u/v/body/' would be "
+                           "turned by a block that is no rotation")},
+                  nullptr},
+        ValueCase{"CrossedStops",
+                  kRobot + "lthigh/joint",
+                  "(setLowStopDeg 0 179) (setHighStopDeg 0 -179)",
+                  nullptr,
+                  {Refused("setLowStopDeg", kRobot + "lthigh/joint/",
+                           "angle 179 deg: it must not be above the high stop, 100 deg"),
+                   Refused("setHighStopDeg", kRobot + "lthigh/joint/",
+                           "angle -179 deg: it must not be below the low stop, -25 deg")},
+                  nullptr},
+        ValueCase{"ASliderStopFarAlongItsAxis",
+                  "/usr/scene",
+                  "(node Transform (setName b) (setLocalPos 2 2 0.05) (node Body (setName body)"
+                  " (setBoxTotal 0.5 0.1 0.1 0.1)) (node BoxCollider (setBoxLengths 0.1 0.1 0.1)"
+                  " (node ContactJointHandler)) (node SliderJoint (setName joint)"
+                  " (attach ../body /usr/scene/AgentAspect1/spacenao/lfoot) (setAxis 1 0 0)"
+                  " (setLowStopDeg 0 1e10)))",
+                  nullptr,
+                  {Refused("setLowStopDeg", kBox + "joint/",
+                           "angle 1e+10 deg: it must be finite and from -5.72958e+06 to "
+                           "5.72958e+06")},
+                  nullptr},
+        ValueCase{"AGroundSofterThanTheRobotStandsOn",
+                  "/usr/scene/ground/contact",
+                  "(setContactSoftCFM 1e6)",
+                  nullptr,
+                  {Refused("setContactSoftCFM", "/usr/scene/ground/contact/",
+                           "CFM 1e+06: it must be finite and from 0 to 0.1")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_GT(f.Get<oxygen::Body>(kRobot + "body/physics")->GetPosition().z(),
+                                0.3f);
                   }}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -767,6 +833,29 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PhysicsValuesFixture& f) {
                       EXPECT_NEAR(GeomOffset(f, "/usr/scene/b/t1/g").x(), 2.0f, 1e-4f);
                   }},
+        ValueCase{"ALongStaticCapsule",
+                  "/usr/scene",
+                  // A rail along the field: only a capsule's radius is a lever.
+                  "(node Transform (setLocalPos 5 5 0.1) (setLocalRotation 0 90 0)"
+                  " (node CCylinderCollider (setName rail) (setParams 0.1 30)"
+                  " (node ContactJointHandler)))",
+                  nullptr,
+                  {},
+                  nullptr},
+        ValueCase{
+            "AMoveAboveAColliderRefusedWhenItWasLinked",
+            "/usr/scene",
+            "(node Transform (setName u) (setLocalPos 90000 0 0) (node Transform (setName v)"
+            " (setLocalPos 90000 0 0) (node BoxCollider (setName g) (setBoxLengths 1 1 1))))"
+            "(select u (setLocalPos 89000 0 0))",
+            nullptr,
+            // Only the line of its link: the move does not concern it.
+            {Refused("PlaceGeom", "/usr/scene/u/v/<unnamed>/", "placement it was linked with")},
+            [](PhysicsValuesFixture& f) {
+                EXPECT_FLOAT_EQ(
+                    f.Get<oxygen::Transform>("/usr/scene/u")->GetLocalTransform().Pos().x(),
+                    89000.0f);
+            }},
         ValueCase{"AWholeLocalPoseJustWithinTheBound",
                   "/usr/scene",
                   PartPlacedBy("1 0 0 0 0 1 0 0 0 0 1 0 99999 0 0.5 1"),

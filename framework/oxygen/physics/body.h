@@ -10,7 +10,7 @@ namespace oxygen {
  * A rigid body of ODE, the child of the Transform it moves: made on link at that Transform's
  * world pose in the scene's World, and after each physics step the Transform takes its pose. A
  * body whose pose is refused when it is linked (see SetPosition) is not made: the part stays out
- * of the physics, and its colliders are static.
+ * of the physics, and its colliders are static (with the bounds of a moving body's).
  * Positions are world coordinates in m, velocities world m/s and rad/s, forces N and N m.
  *
  * Script functions (mass in kg, lengths in m):

@@ -97,7 +97,7 @@ void Collider::OnLink() {
     if (body) dGeomSetBody(mODEGeom, body);
     if (PlaceGeom()) return;
     dGeomDisable(mODEGeom);
-    RefusePlacement("it was linked with");
+    RefusePlacement("it was linked with", "it takes no contacts until that changes");
 }
 
 void Collider::DestroyODEObject() {
@@ -176,7 +176,9 @@ std::string Collider::PlacementProblem(bool lever) const {
 }
 
 std::string Collider::StaticPlacementProblem(const salt::Matrix& partWorld) const {
-    if (!mODEGeom || dGeomGetClass(mODEGeom) == dPlaneClass || dGeomGetBody(mODEGeom))
+    // A geom refused when it was linked may stay so: a move does not concern it.
+    if (!mODEGeom || dGeomGetClass(mODEGeom) == dPlaneClass || dGeomGetBody(mODEGeom) ||
+        !dGeomIsEnabled(mODEGeom))
         return std::string();
     return PoseProblem(partWorld * GetPartOffset(), false);
 }
@@ -233,14 +235,12 @@ void Collider::PlaceGeoms() {
 
 void Collider::UpdateHierarchyInternal() {
     if (!mODEGeom || dGeomGetBody(mODEGeom) || PlaceGeom()) return;
-    RefusePlacement("after a move above it");
+    // One refused when it was linked has said so.
+    if (dGeomIsEnabled(mODEGeom)) RefusePlacement("after a move above it", "it keeps its place");
 }
 
-void Collider::RefusePlacement(const char* when) const {
-    // A geom that takes contacts keeps the place ODE holds; one refused from the start has none.
-    const bool placed = dGeomIsEnabled(mODEGeom) != 0;
-    physics::ValueCheck(*this, "PlaceGeom",
-                        placed ? "it keeps its place" : "it takes no contacts until that changes")
+void Collider::RefusePlacement(const char* when, const char* consequence) const {
+    physics::ValueCheck(*this, "PlaceGeom", consequence)
         .Refuse("placement", when, "it " + PlacementProblem());
 }
 

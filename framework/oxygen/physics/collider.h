@@ -71,7 +71,8 @@ public:
         it take contacts; false, handing nothing, for a placement ODE cannot take. */
     bool PlaceGeom();
     /** Why ODE could not take a static geom's place were its part's world transform partWorld;
-        empty for one it could, and for a geom that moves with a body. */
+        empty for one it could, for a geom that moves with a body, and for one refused when it
+        was linked. */
     std::string StaticPlacementProblem(const salt::Matrix& partWorld) const;
 
     void OnLink() override;
@@ -138,7 +139,7 @@ private:
     /** Why a geom could not sit at pose (relative to its body, or in the world), or empty. */
     std::string PoseProblem(const salt::Matrix& pose, bool onBody) const;
     /** Writes the line of a placement refused outside a setter, and what it leaves. */
-    void RefusePlacement(const char* when) const;
+    void RefusePlacement(const char* when, const char* consequence) const;
 
     // Placement of the geom in the parent's frame (m, rotation block); set by the scene.
     salt::Matrix mOffset = salt::Matrix::GetIdentity();

@@ -174,7 +174,8 @@ void ContactJointHandler::SetContactSoftCFMMode(bool on) {
 }
 
 bool ContactJointHandler::SetContactSoftCFM(float cfm) {
-    if (!physics::ValueCheck(*this, "setContactSoftCFM").InRange("CFM", cfm, 0.0f, kUnbounded, ""))
+    if (!physics::ValueCheck(*this, "setContactSoftCFM")
+             .InRange("CFM", cfm, 0.0f, physics::kMaxContactSoftCFM, ""))
         return false;
     mSurfaceParameter.soft_cfm = cfm;
     return true;

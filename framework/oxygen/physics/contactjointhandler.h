@@ -50,7 +50,7 @@ class World;
  *   setContactSoftERPMode on     own error reduction for the contact on or off
  *   setContactSoftERP erp        share of the penetration corrected per step, 0 .. 1
  *   setContactSoftCFMMode on     own constraint force mixing (softness) on or off
- *   setContactSoftCFM cfm        constraint force mixing, >= 0 (0 is rigid)
+ *   setContactSoftCFM cfm        constraint force mixing, 0 (rigid) .. physics::kMaxContactSoftCFM
  *   setContactSlipMode on        force-dependent slip on or off
  *   setContactSlip slip          slip in both friction directions, (m/s)/N, >= 0
  */

@@ -334,8 +334,9 @@ bool Joint::CheckAxisParameter(const char* method, int axis, const char* what, f
 
 float Joint::StopBound() const {
     // ODE measures a turning axis' angle from -180 to 180 degrees: a stop beyond is never met or
-    // always passed, and the stop's push then throws the parts apart.
-    return TurningAxes() ? 180.0f : std::numeric_limits<float>::max();
+    // always passed, and the stop's push then throws the parts apart. A sliding axis' stop is a
+    // position (the value read as degrees, turned into radians: metres), bounded as positions are.
+    return TurningAxes() ? 180.0f : static_cast<float>(physics::kMaxCoordinate * kRadToDeg);
 }
 
 bool Joint::SetMaxMotorForce(int axis, float force) {
@@ -363,16 +364,29 @@ float Joint::GetAngularMotorVelocity(int axis) const {
     return static_cast<float>(GetParameter(AxisParameter(dParamVel, axis)) * kRadToDeg);
 }
 
+bool Joint::SetStopDeg(int axis, float deg, bool low) {
+    const char* const method = low ? "setLowStopDeg" : "setHighStopDeg";
+    if (!CheckAxisParameter(method, axis, "angle", deg, -StopBound(), StopBound(), "deg"))
+        return false;
+    // ODE ignores crossed stops: the joint would turn freely.
+    const int other = AxisParameter(low ? dParamHiStop : dParamLoStop, axis);
+    const double otherDeg = GetParameter(other) * kRadToDeg;
+    if (mODEJoint && (low ? deg > otherDeg : deg < otherDeg)) {
+        return physics::ValueCheck(*this, method)
+            .Refuse("angle", physics::ValueCheck::Text(deg) + " deg",
+                    std::string("it must not be ") + (low ? "above the high" : "below the low") +
+                        " stop, " + physics::ValueCheck::Text(otherDeg) + " deg");
+    }
+    return SetParameter(AxisParameter(low ? dParamLoStop : dParamHiStop, axis),
+                        static_cast<float>(deg * kDegToRad));
+}
+
 bool Joint::SetLowStopDeg(int axis, float deg) {
-    return CheckAxisParameter("setLowStopDeg", axis, "angle", deg, -StopBound(), StopBound(),
-                              "deg") &&
-           SetParameter(AxisParameter(dParamLoStop, axis), static_cast<float>(deg * kDegToRad));
+    return SetStopDeg(axis, deg, true);
 }
 
 bool Joint::SetHighStopDeg(int axis, float deg) {
-    return CheckAxisParameter("setHighStopDeg", axis, "angle", deg, -StopBound(), StopBound(),
-                              "deg") &&
-           SetParameter(AxisParameter(dParamHiStop, axis), static_cast<float>(deg * kDegToRad));
+    return SetStopDeg(axis, deg, false);
 }
 
 bool Joint::SetJointMaxSpeed(int axis, float speed, const char* method) {

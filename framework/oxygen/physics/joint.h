@@ -38,8 +38,8 @@ class Body;
  *   setJointMaxSpeed1 v          speed limit of the first axis' motor commands, rad/s (abs)
  *   setJointMaxSpeed2 v          of the second axis
  *   setLowStopDeg axis deg       the joint's lower stop on that axis, degrees (-180 .. 180 for
- *                                a turning axis)
- *   setHighStopDeg axis deg      the upper stop
+ *                                a turning axis), not above the upper one
+ *   setHighStopDeg axis deg      the upper stop, not below the lower one
  */
 class Joint : public ODEObject {
 public:
@@ -75,7 +75,9 @@ public:
     bool SetAngularMotorVelocity(int axis, float degPerSec);
     /** The motor's target velocity, deg/s. */
     float GetAngularMotorVelocity(int axis) const;
-    /** A turning axis' stops lie from -180 to 180 degrees. */
+    /** A turning axis' stops lie from -180 to 180 degrees, a sliding axis' (a position, read
+        as degrees and turned into radians: metres) within physics::kMaxCoordinate; a low stop
+        above the high one, or a high one below the low one, is refused. */
     bool SetLowStopDeg(int axis, float deg);
     bool SetHighStopDeg(int axis, float deg);
 
@@ -161,6 +163,8 @@ private:
                             float high, const char* unit) const;
     /** The largest stop angle a scene may set, degrees (either sign). */
     float StopBound() const;
+    /** A low or high stop (degrees), checked against its bound and the other stop. */
+    bool SetStopDeg(int axis, float deg, bool low);
     bool SetJointMaxSpeed(int axis, float speed, const char* method);
 
     // Owned by the World; made in OnLink, freed in DestroyODEObject (or with the World).

@@ -70,6 +70,10 @@ constexpr int kMaxContactsPerPair = 4;
 constexpr double kContactMu = dInfinity;
 constexpr double kContactSoftERP = 0.2;
 constexpr double kContactSoftCFM = 1e-4;
+// Softest contact a surface may ask for (its CFM; two surfaces add theirs): with 0.5 on the ground
+// and the soles the robot sank 14 cm, from 1 it fell through the ground, and a CFM of 1e6 aborted
+// ODE. At 0.1 on both it stands 2 cm lower than on the default surface.
+constexpr float kMaxContactSoftCFM = 0.1f;
 constexpr double kContactBounce = 0.0;
 // Slowest impact, m/s, that bounces at all: below it an object comes to rest.
 constexpr double kContactBounceVel = 0.1;
@@ -96,21 +100,23 @@ constexpr float kMinMass = 1e-4f;
 // beyond anything on the 30 x 20 m field, and the limit it guards was found by stepping the robot
 // standing on the field with the ball, 5 s after the value was set.
 
-// Farthest a body, a Transform or a static collider sits from the origin, and a joint's anchor
-// from the frame it is given in and from each body it holds, m. A body alone takes any finite
+// Farthest a body or a static collider sits from the origin, a Transform from the node above it,
+// a slider's stop from its start, and a joint's anchor from the frame it is given in and from
+// each body it holds, m. A body alone takes any finite
 // position, but a joint spanning 1e7 m (a thigh's anchor 1e7 m off, or a leg placed at 5e28 m by a
 // template's sign) makes ODE's solver fail and abort. Within it, how far out an anchor may lie on
 // a body is kMinLeverMass's: the robot's thigh anchored 3e4 m out made the solver fail.
 constexpr float kMaxCoordinate = 1e5f;
 // Largest size of a collider fixed to a body, and its offset from the body after every offset on
-// the way down, m; also the largest side, radius or length of a body's mass shape, and of any
-// sphere or capsule. A shape far larger than its part's mass turns the contacts into long levers
-// on a tiny inertia: the 50 g neck with a capsule of radius 100 m, a foot with a 1000 m box, the
-// ball with a sphere of radius 1e18 m abort ODE. Within it, the lever a body's inertia bears is
-// kMinLeverMass's. A static box may be of any size (a contact with it sits at the other shape),
-// but a contact deep inside a sphere or capsule sits about half its radius from the body that
-// meets it: the robot inside a static capsule of radius 100 m or a sphere of radius 1e30 m aborted
-// ODE (radius 20 and 1e4 ran). The largest moving shape on the field is the robot's 0.18 m torso.
+// the way down, m; also the largest side, radius or length of a body's mass shape, and the
+// largest radius of any sphere or capsule. A shape far larger than its part's mass turns the
+// contacts into long levers on a tiny inertia: the 50 g neck with a capsule of radius 100 m, a foot
+// with a 1000 m box, the ball with a sphere of radius 1e18 m abort ODE. Within it, the lever a
+// body's inertia bears is kMinLeverMass's. A static box may be of any size (a contact with it sits
+// at the other shape), but a contact deep inside a sphere or capsule sits about half its radius
+// from the body that meets it: the robot inside a static capsule of radius 100 m or a sphere of
+// radius 1e30 m aborted ODE (radius 20 and 1e4 ran). The largest moving shape on the field is the
+// robot's 0.18 m torso.
 constexpr float kMaxBodyExtent = 10.0f;
 // Smallest side or radius of a body's mass shape, m: the smallest real part is a 0.01 m sphere.
 // What a small shape does to the solver is bounded by the inertia it makes (kMinInertia).

@@ -32,17 +32,26 @@ double ValueCheck::Length(const salt::Vector3f& v) {
 }
 
 bool ValueCheck::IsRotation(const salt::Matrix& value) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (!std::isfinite(value.El(r, c))) return false;
+    double m[3][3];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            m[r][c] = value.El(r, c);
+            if (!std::isfinite(m[r][c])) return false;
+        }
+    }
     for (int a = 0; a < 3; ++a) {
         for (int b = a; b < 3; ++b) {
             double product = 0;
-            for (int r = 0; r < 3; ++r) product += double(value.El(r, a)) * value.El(r, b);
+            for (int r = 0; r < 3; ++r) product += m[r][a] * m[r][b];
             if (std::fabs(product - (a == b ? 1.0 : 0.0)) > kRotationTolerance) return false;
         }
     }
-    return true;
+    // Right-handed: a mirror image has unit columns at right angles too, but ODE's quaternion of
+    // it is another turn.
+    const double determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    return determinant > 0.0;
 }
 
 std::string ValueCheck::Text(float value) {
@@ -141,9 +150,9 @@ bool ValueCheck::Rotation(const char* what, const salt::Matrix& value) const {
         for (int c = 0; c < 3; ++c) text << (c == 0 ? "" : " ") << value.El(r, c);
     }
     text << ")";
-    return RefuseIn(
-        what, text.str(), "",
-        "it must be a rotation: unit columns at right angles, within " + Text(kRotationTolerance));
+    return RefuseIn(what, text.str(), "",
+                    "it must be a rotation: unit columns at right angles, right-handed, within " +
+                        Text(kRotationTolerance));
 }
 
 bool ValueCheck::Pose(const salt::Matrix& value) const {

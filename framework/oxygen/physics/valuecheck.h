@@ -34,19 +34,23 @@ namespace physics {
  * - dJointSet*Anchor: any value is taken, but one that is not finite, or farther from a body the
  *   joint holds it for than the body's inertia bears, spoils the step (below): checked in world
  *   coordinates against each body.
- * - dJointSet*Param: a force limit under 0 or a fudge factor outside 0..1 is ignored; a value
- *   that is not finite, a negative constraint force mixing, and a stop of a turning axis beyond
- *   a half turn (ODE's angles run from -180 to 180 degrees: the stop is never met or always
- *   passed) spoil the step. The setters refuse them, and an axis the joint does not have; the
- *   code's own parameter numbers are its to get right.
+ * - dJointSet*Param: a force limit under 0 or a fudge factor outside 0..1 is ignored, and so are
+ *   crossed stops (the joint turns freely); a value that is not finite, a negative constraint
+ *   force mixing, a stop of a turning axis beyond a half turn (ODE's angles run from -180 to 180
+ *   degrees: the stop is never met or always passed) and a sliding axis' stop far along it spoil
+ *   the step. The setters refuse them, and an axis the joint does not have; the code's own
+ *   parameter numbers are its to get right.
+ * - dJointCreateContact: a contact softer than physics::kMaxContactSoftCFM lets the robot through
+ *   the ground, a far softer one spoils the step: ContactJointHandler.
  * - dBodySetMass: a mass not over 0 ("mass must be > 0"), an inertia that is not positive
  *   definite ("inertia must be positive definite"), a centre of mass off the body's origin ("The
  *   centre of mass must be at the origin."), each ending in "dMassCheck(mass)". The shapes here
  *   are centred; a mass, a size and the inertia they make are bounded (Body).
  * - dBodySetRotation: a block whose quaternion is zero or not finite ("!bSafeNormalize4Fault"):
- *   Rotation. dBodySetPosition, dBodySet*Vel, dBodyAdd*: any value is taken; one that is not
- *   finite spoils the step: Finite, Near. (Finite extremes, a speed or force near the float's
- *   largest, make the solver fail too; nothing bounds them.)
+ *   Rotation, which also refuses a mirror image (ODE's quaternion of it is another turn).
+ *   dBodySetPosition, dBodySet*Vel, dBodyAdd*: any value is taken; one that is not finite spoils
+ *   the step: Finite, Near. (Finite extremes, a speed or force near the float's largest, make the
+ *   solver fail too; nothing bounds them.)
  * - dCreate*, dGeom*Set*: a radius, side or length under 0 ("Bad argument(s)"): Positive,
  *   InRange. dGeomSetPosition, dGeomSetRotation and dGeomSetBody on a plane ("geom must be
  *   placeable"), dGeomSetOffset* on a geom without a body ("geom must be on a body"): a plane is
@@ -86,13 +90,14 @@ public:
               const char* unit) const;
     /** A finite direction of at least kMinAxisLength. */
     bool Direction(const char* what, const salt::Vector3f& value) const;
-    /** A finite rotation block, a rotation within kRotationTolerance. */
+    /** A finite rotation block, a rotation within kRotationTolerance (see IsRotation). */
     bool Rotation(const char* what, const salt::Matrix& value) const;
     /** A pose taken whole or not at all: its rotation and its position within kMaxCoordinate,
         each refused with its own line. */
     bool Pose(const salt::Matrix& value) const;
 
-    /** Whether a block is a finite rotation, within kRotationTolerance. */
+    /** Whether a block is a finite rotation, within kRotationTolerance: unit columns at right
+        angles, right-handed (no mirror image). */
     static bool IsRotation(const salt::Matrix& value);
     /** A vector's length, in double: the squares of large float components overflow a float. */
     static double Length(const salt::Vector3f& value);
