@@ -1,6 +1,7 @@
 #include "train/trainserver.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/constants.h"
 #include "oxygen/physics/body.h"
@@ -159,6 +160,16 @@ bool TrainServer::AcceptFinite(const char* operation, bool finite) {
     return finite;
 }
 
+bool TrainServer::AcceptUntied(const char* operation, const TBodyList& bodies) {
+    std::vector<dBodyID> moved;
+    for (const auto& body : bodies)
+        if (body->GetODEBody()) moved.push_back(body->GetODEBody());
+    const std::string problem = oxygen::Joint::StretchedBy(moved);
+    if (problem.empty()) return true;
+    GetLog()->Error() << "(TrainServer) " << operation << " ERROR: " << problem << ".\n";
+    return false;
+}
+
 bool TrainServer::AcceptPlace(const char* operation, const oxygen::Body& body,
                               const salt::Vector3f& pos) {
     const double distance = oxygen::physics::ValueCheck::Length(pos);
@@ -176,7 +187,8 @@ TrainServer::Placement TrainServer::DropBall(const salt::Vector3f& pos) {
     if (!AcceptFinite("DropBall", salt::IsFinite(pos))) return Placement::kRefused;
     const boost::shared_ptr<oxygen::Body> body = GetBallPhysics();
     if (!body) return Placement::kNotFound;
-    if (!AcceptPlace("DropBall", *body, pos)) return Placement::kRefused;
+    if (!AcceptPlace("DropBall", *body, pos) || !AcceptUntied("DropBall", {body}))
+        return Placement::kRefused;
     body->SetPosition(pos);
     body->SetVelocity(salt::Vector3f(0, 0, 0));
     body->SetAngularVelocity(salt::Vector3f(0, 0, 0));
@@ -246,6 +258,7 @@ TrainServer::Placement TrainServer::MoveAndRotateAgent(const salt::Vector3f& pos
     for (const auto& body : bodies) {
         if (!AcceptPlace("MoveAndRotateAgent", *body, placeOf(*body))) return Placement::kRefused;
     }
+    if (!AcceptUntied("MoveAndRotateAgent", bodies)) return Placement::kRefused;
     for (const auto& body : bodies) {
         PlaceAtRest(*body, placeOf(*body), turn * body->GetRotation());
     }
@@ -277,6 +290,7 @@ bool TrainServer::RestoreRobotScene() {
             !AcceptPlace("RestoreRobotScene", *body, saved->second.Pos()))
             return false;
     }
+    if (!AcceptUntied("RestoreRobotScene", bodies)) return false;
     for (const auto& body : bodies) {
         const auto saved = mSavedScene.find(body);
         if (saved == mSavedScene.end()) {

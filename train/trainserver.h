@@ -30,8 +30,8 @@ public:
     /** What a placement of the ball or the robot came to. */
     enum class Placement {
         kDone,
-        /** a value that is not finite, or a place the physics cannot take: nothing changed
-            (logged) */
+        /** a value that is not finite, a place the physics cannot take, or one that would
+            stretch a joint: nothing changed (logged) */
         kRefused,
         /** no ball or no robot to place: nothing changed (logged) */
         kNotFound
@@ -102,6 +102,10 @@ private:
         physics::kMaxCoordinate from the origin: a placement is taken whole or not at all, so
         that no part of a robot stays behind. */
     bool AcceptPlace(const char* operation, const oxygen::Body& body, const salt::Vector3f& pos);
+    /** False, with an error line naming the operation and the joint, when a joint holds one of
+        the bodies to be placed to a body that stays, or to the world: the placement would
+        stretch it. */
+    bool AcceptUntied(const char* operation, const TBodyList& bodies);
     /** The ball's body at its fixed path, or null (logged). */
     boost::shared_ptr<oxygen::Body> GetBallPhysics();
     void ResetTime();

@@ -1,6 +1,5 @@
 #include "oxygen/transform.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -71,24 +70,8 @@ private:
     }
 
     std::string JointsProblem() const {
-        for (dBodyID body : mBodies) {
-            for (int i = 0; i < dBodyGetNumJoints(body); ++i) {
-                const dJointID joint = dBodyGetJoint(body, i);
-                // Contact joints live only within a step.
-                if (dJointGetType(joint) == dJointTypeContact) continue;
-                const dBodyID first = dJointGetBody(joint, 0);
-                const dBodyID other = first == body ? dJointGetBody(joint, 1) : first;
-                if (other && std::find(mBodies.begin(), mBodies.end(), other) != mBodies.end())
-                    continue;
-                const boost::shared_ptr<Joint> node = Joint::GetJoint(joint);
-                const boost::shared_ptr<Body> outside = Body::GetBody(other);
-                return "with it the joint '" + (node ? node->GetFullPath() : std::string()) +
-                       "' would be stretched between '" + Body::GetBody(body)->GetFullPath() +
-                       "' and " +
-                       (outside ? "'" + outside->GetFullPath() + "'" : std::string("the world"));
-            }
-        }
-        return std::string();
+        const std::string problem = Joint::StretchedBy(mBodies);
+        return problem.empty() ? problem : "with it " + problem;
     }
 
     // The bodies below the moved Transform, gathered by PlacesProblem.

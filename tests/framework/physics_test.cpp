@@ -115,6 +115,21 @@ TEST_F(PhysicsTest, AnUnloadedHingeMotorTurnsAtItsSpeed) {
     EXPECT_FALSE(hinge->GetBody(Joint::BI_SECOND));
 }
 
+TEST_F(PhysicsTest, EqualStopsLockAHingeWhicheverIsSetFirst) {
+    // Compared as ODE holds them: a stop read back in degrees is off by a float step.
+    MakePart(*mCore, "/usr/scene/wheel", salt::Vector3f(0, 0, 1));
+    auto hinge = MakeNode<HingeJoint>(*mCore, "HingeJoint", "/usr/scene/wheel/hinge");
+    ASSERT_TRUE(hinge->Attach("../body", ""));
+    for (int deg = -180; deg <= 180; ++deg) {
+        const bool lowFirst = deg % 2 == 0;
+        // Wide open first, so that only the two equal stops can meet.
+        ASSERT_TRUE(hinge->SetLowStopDeg(0, -180.0f));
+        ASSERT_TRUE(hinge->SetHighStopDeg(0, 180.0f));
+        EXPECT_TRUE(lowFirst ? hinge->SetLowStopDeg(0, deg) : hinge->SetHighStopDeg(0, deg)) << deg;
+        EXPECT_TRUE(lowFirst ? hinge->SetHighStopDeg(0, deg) : hinge->SetLowStopDeg(0, deg)) << deg;
+    }
+}
+
 TEST_F(PhysicsTest, EveryJointKindConnectsAndReportsItsAxes) {
     MakeGround(*mCore, "/usr/scene/ground");
     // Pairs of light bars hanging in the air from a static base, one pair per joint kind.

@@ -525,12 +525,43 @@ INSTANTIATE_TEST_SUITE_P(
                   " (node Body (setName body) (setBoxTotal 0.5 0.1 0.1 0.1)))"
                   "(node Transform (setName b) (setLocalPos 75000 0 0.5)"
                   " (node Body (setName body) (setBoxTotal 0.5 0.1 0.1 0.1))"
-                  " (node HingeJoint (setName joint) (attach ../body ../../a/body)"
-                  " (setAnchor 0 0 0)))",
+                  " (node HingeJoint (setName joint) (setAnchor 0 0 0)"
+                  " (attach ../body ../../a/body)))",
                   nullptr,
-                  {Refused("setAnchor", kBox + "joint/",
+                  {Refused("attach", kBox + "joint/",
                            "anchor (75000 0 0.5) m (world): it must be finite and at most 100000 "
                            "m from '/usr/scene/a/body/'")},
+                  nullptr},
+        ValueCase{
+            "TwoFarBodiesJoinedWithoutAnAnchor",
+            "/usr/scene",
+            // Without an anchor ODE holds each body where the other is.
+            "(node Transform (setName a) (setLocalPos 0 30000 0.5)"
+            " (node Body (setName body) (setBoxTotal 0.5 0.1 0.1 0.1)))"
+            "(node Transform (setName b) (setLocalPos 2 2 0.5)"
+            " (node Body (setName body) (setSphereTotal 0.07 0.01))"
+            " (node HingeJoint (setName joint) (attach ../body ../../a/body)))",
+            nullptr,
+            {Refused("attach", kBox + "joint/",
+                     "bodies '/usr/scene/b/body/' and '/usr/scene/a/body/': without an anchor "
+                     "of its own the joint holds each where the other is: it lies 29998 m "
+                     "from the centre of '/usr/scene/b/body/'")},
+            [](PhysicsValuesFixture& f) {
+                EXPECT_FALSE(
+                    f.Get<oxygen::Joint>(kBox + "joint")->GetBody(oxygen::Joint::BI_FIRST));
+            }},
+        ValueCase{"AFixedJointAcrossTheField",
+                  "/usr/scene",
+                  // It keeps the offset: a lever of 3e4 m on the thigh.
+                  "(node Transform (setName b) (setLocalPos 0 30000 0.5)"
+                  " (node Body (setName body) (setBoxTotal 0.5 0.1 0.1 0.1))"
+                  " (node FixedJoint (setName joint)"
+                  " (attach ../body /usr/scene/AgentAspect1/spacenao/lthigh)))",
+                  nullptr,
+                  {Refused("attach", kBox + "joint/",
+                           "bodies '/usr/scene/b/body/' and '" + kRobot +
+                               "lthigh/physics/': the joint holds each where the other is: it "
+                               "lies")},
                   nullptr},
         ValueCase{"AWorldJointsAnchorBelowFarTransforms",
                   "/usr/scene",
@@ -704,18 +735,40 @@ INSTANTIATE_TEST_SUITE_P(
                    Refused("setHighStopDeg", kRobot + "lthigh/joint/",
                            "angle -179 deg: it must not be below the low stop, -25 deg")},
                   nullptr},
-        ValueCase{"ASliderStopFarAlongItsAxis",
+        ValueCase{
+            "ASliderStopFarAlongItsAxis",
+            "/usr/scene",
+            "(node Transform (setName b) (setLocalPos 2 2 0.05) (node Body (setName body)"
+            " (setBoxTotal 0.5 0.1 0.1 0.1)) (node BoxCollider (setBoxLengths 0.1 0.1 0.1)"
+            " (node ContactJointHandler)) (node SliderJoint (setName joint)"
+            " (attach ../body /usr/scene/AgentAspect1/spacenao/lfoot) (setAxis 1 0 0)"
+            " (setLowStopDeg 0 1e10)))",
+            nullptr,
+            {Refused("setLowStopDeg", kBox + "joint/",
+                     "stop 1e+10 deg (1.74533e+08 m): a sliding axis' stop must be finite and "
+                     "at most 10 m from its start")},
+            nullptr},
+        ValueCase{"ASliderStopJustOverTenMetres",
                   "/usr/scene",
+                  // Read as degrees: 573 is 10.0007 m.
                   "(node Transform (setName b) (setLocalPos 2 2 0.05) (node Body (setName body)"
                   " (setBoxTotal 0.5 0.1 0.1 0.1)) (node BoxCollider (setBoxLengths 0.1 0.1 0.1)"
                   " (node ContactJointHandler)) (node SliderJoint (setName joint)"
                   " (attach ../body /usr/scene/AgentAspect1/spacenao/lfoot) (setAxis 1 0 0)"
-                  " (setLowStopDeg 0 1e10)))",
+                  " (setLowStopDeg 0 573)))",
                   nullptr,
-                  {Refused("setLowStopDeg", kBox + "joint/",
-                           "angle 1e+10 deg: it must be finite and from -5.72958e+06 to "
-                           "5.72958e+06")},
+                  {Refused("setLowStopDeg", kBox + "joint/", "stop 573 deg (10.0007 m)")},
                   nullptr},
+        ValueCase{"APlaneFarFromTheField",
+                  "/usr/scene/ground",
+                  "(setParams 0 0 1e-30 1e8)",
+                  nullptr,
+                  {Refused("setParams", "/usr/scene/ground/",
+                           "offset 1e+08: over the normal's length it must be finite and at most "
+                           "100000 m")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.04f, 0.01f);
+                  }},
         ValueCase{"AGroundSofterThanTheRobotStandsOn",
                   "/usr/scene/ground/contact",
                   "(setContactSoftCFM 1e6)",
@@ -833,6 +886,27 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PhysicsValuesFixture& f) {
                       EXPECT_NEAR(GeomOffset(f, "/usr/scene/b/t1/g").x(), 2.0f, 1e-4f);
                   }},
+        ValueCase{"EqualStopsLockAJoint",
+                  kRobot + "lthigh/joint",
+                  // Compared as ODE holds them: 30 degrees is not below 30 degrees read back.
+                  "(setLowStopDeg 0 30) (setHighStopDeg 0 30)",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      auto joint = f.Get<oxygen::Joint>(kRobot + "lthigh/joint");
+                      EXPECT_EQ(joint->GetParameter(dParamLoStop),
+                                joint->GetParameter(dParamHiStop));
+                  }},
+        ValueCase{"ASliderStopWithinTenMetres",
+                  "/usr/scene",
+                  "(node Transform (setName b) (setLocalPos 2 2 0.05) (node Body (setName body)"
+                  " (setBoxTotal 0.5 0.1 0.1 0.1)) (node BoxCollider (setBoxLengths 0.1 0.1 0.1)"
+                  " (node ContactJointHandler)) (node SliderJoint (setName joint)"
+                  " (attach ../body /usr/scene/AgentAspect1/spacenao/lfoot) (setAxis 1 0 0)"
+                  " (setLowStopDeg 0 -572) (setHighStopDeg 0 572)))",
+                  nullptr,
+                  {},
+                  nullptr},
         ValueCase{"ALongStaticCapsule",
                   "/usr/scene",
                   // A rail along the field: only a capsule's radius is a lever.

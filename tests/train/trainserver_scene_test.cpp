@@ -10,6 +10,7 @@
 #include "app/constants.h"
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/hingejoint.h"
+#include "oxygen/physics/joint.h"
 #include "support/expectnear.h"
 #include "support/logcapture.h"
 #include "support/scriptcall.h"
@@ -333,6 +334,31 @@ TEST_F(TrainServerSceneTest, RestoreGivesBackEveryBodysSavedPoseAtRest) {
             ExpectNear(restored[i].spin, Vector3f(0, 0, 0), kTolerance);
         }
     }
+}
+
+TEST_F(TrainServerSceneTest, APlacementThatWouldStretchAJointMovesNothing) {
+    ExpectErrorLine(
+        "(TrainServer) DropBall ERROR: the joint '/usr/scene/Ball/tie/' would be stretched between "
+        "'/usr/scene/Ball/physics/' and the world.");
+    ExpectErrorLine(
+        "(TrainServer) MoveAndRotateAgent ERROR: the joint '/usr/scene/AgentAspect1/spacenao/head/"
+        "leash/' would be stretched between");
+    // The ball tied to the world, and the head tied to the ball: each placement would pull a
+    // joint across the field.
+    const auto before = Poses();
+    const Vector3f ball = mBall->GetPosition();
+    auto tie = boost::make_shared<oxygen::HingeJoint>();
+    ASSERT_TRUE(mCore->Install(tie, SCENE_PATH + "Ball/tie"));
+    ASSERT_TRUE(tie->Attach("../physics", ""));
+    EXPECT_EQ(mServer->DropBall(Vector3f(5, 5, 0.04f)), Placement::kRefused);
+    auto leash = boost::make_shared<oxygen::HingeJoint>();
+    ASSERT_TRUE(mCore->Install(leash, SCENE_PATH + "AgentAspect1/spacenao/head/leash"));
+    ASSERT_TRUE(leash->Attach("../physics", SCENE_PATH + "Ball/physics"));
+    EXPECT_EQ(mServer->MoveAndRotateAgent(Vector3f(-5, 0, 0.4f), 90.0f), Placement::kRefused);
+    ExpectNear(mBall->GetPosition(), ball, 0.0f);
+    const auto after = Poses();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) ExpectNear(after[i].pos, before[i].pos, 0.0f);
 }
 
 TEST_F(TrainServerSceneTest, ARestoreOfAPoseThePhysicsCannotTakeMovesNothing) {

@@ -13,6 +13,7 @@ public:
 protected:
     dJointID CreateODEJoint(dWorldID world) override;
     void OnAttached() override;
+    bool HasAnchor() const override { return false; }
 };
 
 DECLARE_CLASS(FixedJoint)

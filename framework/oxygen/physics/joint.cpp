@@ -1,5 +1,6 @@
 #include "oxygen/physics/joint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -97,7 +98,7 @@ bool Joint::Attach(const boost::shared_ptr<Body>& body1, const boost::shared_ptr
     // The anchor and axes are checked for the new bodies before ODE holds any of it.
     const WorldGeometry geometry =
         ToWorld(b1 ? body1->GetWorldTransform() : GetParentWorldTransform());
-    if (!CheckWorldGeometry(check, geometry, b1, b2, mAnchorSet, AxesSet())) return false;
+    if (!CheckWorldGeometry(check, geometry, b1, b2, true, AxesSet())) return false;
     dJointAttach(mODEJoint, b1, b2);
     HandGeometry(geometry, mAnchorSet, AxesSet());
     OnAttached();
@@ -153,23 +154,32 @@ Joint::WorldGeometry Joint::ToWorld(const salt::Matrix& frame) const {
 }
 
 bool Joint::CheckWorldGeometry(const physics::ValueCheck& check, const WorldGeometry& geometry,
-                               dBodyID b1, dBodyID b2, bool anchor, bool axes) const {
-    if (anchor) {
+                               dBodyID b1, dBodyID b2, bool hold, bool axes) const {
+    if (hold) {
         // Each body holds the anchor as an offset of its own: a far one makes the step fail, and
         // so does one farther out than the body's inertia bears, as a contact there would.
         for (dBodyID body : {b1, b2}) {
-            const salt::Vector3f from = body ? ToVector(dBodyGetPosition(body)) : salt::Vector3f();
-            const double distance = physics::ValueCheck::Length(geometry.anchor - from);
+            const dBodyID other = body == b1 ? b2 : b1;
+            const double distance = physics::ValueCheck::Length(
+                HoldPoint(geometry, body, other) -
+                (body ? ToVector(dBodyGetPosition(body)) : salt::Vector3f()));
             const std::string problem =
                 !(distance <= physics::kMaxCoordinate)
                     ? "it must be finite and at most " +
                           physics::ValueCheck::Text(physics::kMaxCoordinate) + " m from " +
                           (body ? BodyText(body) : std::string("the origin"))
                     : AnchorLeverProblem(body, distance);
-            if (!problem.empty()) {
+            if (problem.empty()) continue;
+            if (mAnchorSet) {
                 return check.Refuse(
                     "anchor", physics::ValueCheck::Text(geometry.anchor) + " m (world)", problem);
             }
+            return check.Refuse("bodies", BodyText(b1) + " and " + BodyText(b2),
+                                std::string(HasAnchor() ? "without an anchor of its own the joint "
+                                                          "holds each where the other is: "
+                                                        : "the joint holds each where the other "
+                                                          "is: ") +
+                                    problem);
         }
     }
     if (!axes) return true;
@@ -195,10 +205,21 @@ std::string Joint::AnchorLeverProblem(dBodyID body, double distance) {
            physics::ValueCheck::Text(moment);
 }
 
+salt::Vector3f Joint::HoldPoint(const WorldGeometry& geometry, dBodyID body, dBodyID other) const {
+    if (HasAnchor() && mAnchorSet) return geometry.anchor;
+    if (other) return ToVector(dBodyGetPosition(other));
+    // Without an anchor ODE holds a body to the world at the origin; a joint without anchors
+    // keeps the place the body had.
+    return HasAnchor() || !body ? salt::Vector3f() : ToVector(dBodyGetPosition(body));
+}
+
 double Joint::GetAnchorReach(dBodyID body) const {
-    if (!mAnchorSet || !IsAttached() || !body) return -1.0;
+    if (!IsAttached() || !body) return -1.0;
+    const dBodyID first = dJointGetBody(mODEJoint, 0);
+    const dBodyID other = first == body ? dJointGetBody(mODEJoint, 1) : first;
     const WorldGeometry geometry = ToWorld(GetAnchorFrame());
-    return physics::ValueCheck::Length(geometry.anchor - ToVector(dBodyGetPosition(body)));
+    return physics::ValueCheck::Length(HoldPoint(geometry, body, other) -
+                                       ToVector(dBodyGetPosition(body)));
 }
 
 void Joint::HandGeometry(const WorldGeometry& geometry, bool anchor, bool axes) {
@@ -332,13 +353,6 @@ bool Joint::CheckAxisParameter(const char* method, int axis, const char* what, f
     return CheckAxisNumber(check, axis) && check.InRange(what, value, low, high, unit);
 }
 
-float Joint::StopBound() const {
-    // ODE measures a turning axis' angle from -180 to 180 degrees: a stop beyond is never met or
-    // always passed, and the stop's push then throws the parts apart. A sliding axis' stop is a
-    // position (the value read as degrees, turned into radians: metres), bounded as positions are.
-    return TurningAxes() ? 180.0f : static_cast<float>(physics::kMaxCoordinate * kRadToDeg);
-}
-
 bool Joint::SetMaxMotorForce(int axis, float force) {
     return CheckAxisParameter("setMaxMotorForce", axis, "force", force, 0.0f,
                               std::numeric_limits<float>::max(), "N m") &&
@@ -366,19 +380,33 @@ float Joint::GetAngularMotorVelocity(int axis) const {
 
 bool Joint::SetStopDeg(int axis, float deg, bool low) {
     const char* const method = low ? "setLowStopDeg" : "setHighStopDeg";
-    if (!CheckAxisParameter(method, axis, "angle", deg, -StopBound(), StopBound(), "deg"))
-        return false;
-    // ODE ignores crossed stops: the joint would turn freely.
-    const int other = AxisParameter(low ? dParamHiStop : dParamLoStop, axis);
-    const double otherDeg = GetParameter(other) * kRadToDeg;
-    if (mODEJoint && (low ? deg > otherDeg : deg < otherDeg)) {
-        return physics::ValueCheck(*this, method)
-            .Refuse("angle", physics::ValueCheck::Text(deg) + " deg",
-                    std::string("it must not be ") + (low ? "above the high" : "below the low") +
-                        " stop, " + physics::ValueCheck::Text(otherDeg) + " deg");
+    const physics::ValueCheck check(*this, method);
+    if (!CheckAxisNumber(check, axis)) return false;
+    if (TurningAxes()) {
+        // ODE measures a turning axis' angle from -180 to 180 degrees: a stop beyond is never met
+        // or always passed, and the stop's push then throws the parts apart.
+        if (!check.InRange("angle", deg, -180.0f, 180.0f, "deg")) return false;
+    } else if (!(std::fabs(deg * kDegToRad) <= physics::kMaxBodyExtent)) {
+        // A sliding axis' stop is a position along it: the value read as degrees and turned into
+        // radians is metres.
+        return check.Refuse("stop",
+                            physics::ValueCheck::Text(deg) + " deg (" +
+                                physics::ValueCheck::Text(deg * kDegToRad) + " m)",
+                            "a sliding axis' stop must be finite and at most " +
+                                physics::ValueCheck::Text(physics::kMaxBodyExtent) +
+                                " m from its start");
     }
-    return SetParameter(AxisParameter(low ? dParamLoStop : dParamHiStop, axis),
-                        static_cast<float>(deg * kDegToRad));
+    // ODE ignores crossed stops (the joint would move freely); they are compared as ODE holds
+    // them, so that equal stops lock the joint.
+    const float rad = static_cast<float>(deg * kDegToRad);
+    const float otherRad = GetParameter(AxisParameter(low ? dParamHiStop : dParamLoStop, axis));
+    if (mODEJoint && (low ? rad > otherRad : rad < otherRad)) {
+        return check.Refuse("angle", physics::ValueCheck::Text(deg) + " deg",
+                            std::string("it must not be ") +
+                                (low ? "above the high" : "below the low") + " stop, " +
+                                physics::ValueCheck::Text(otherRad * kRadToDeg) + " deg");
+    }
+    return SetParameter(AxisParameter(low ? dParamLoStop : dParamHiStop, axis), rad);
 }
 
 bool Joint::SetLowStopDeg(int axis, float deg) {
@@ -387,6 +415,23 @@ bool Joint::SetLowStopDeg(int axis, float deg) {
 
 bool Joint::SetHighStopDeg(int axis, float deg) {
     return SetStopDeg(axis, deg, false);
+}
+
+std::string Joint::StretchedBy(const std::vector<dBodyID>& moved) {
+    for (dBodyID body : moved) {
+        for (int i = 0; i < dBodyGetNumJoints(body); ++i) {
+            const dJointID joint = dBodyGetJoint(body, i);
+            // Contact joints live only within a step.
+            if (dJointGetType(joint) == dJointTypeContact) continue;
+            const dBodyID first = dJointGetBody(joint, 0);
+            const dBodyID other = first == body ? dJointGetBody(joint, 1) : first;
+            if (other && std::find(moved.begin(), moved.end(), other) != moved.end()) continue;
+            const boost::shared_ptr<Joint> node = GetJoint(joint);
+            return "the joint '" + (node ? node->GetFullPath() : std::string()) +
+                   "' would be stretched between " + BodyText(body) + " and " + BodyText(other);
+        }
+    }
+    return std::string();
 }
 
 bool Joint::SetJointMaxSpeed(int axis, float speed, const char* method) {

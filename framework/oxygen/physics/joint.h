@@ -2,6 +2,7 @@
 #define OXYGEN_PHYSICS_JOINT_H
 
 #include <string>
+#include <vector>
 
 #include "oxygen/physics/odeobject.h"
 #include "oxygen/physics/valuecheck.h"
@@ -29,7 +30,9 @@ class Body;
  * The anchor and axes are checked again as ODE gets them, in world coordinates: the anchor within
  * physics::kMaxCoordinate of each body the joint connects (of the origin for the world) and no
  * farther from a body's centre than its inertia bears (Body::LeastMoment), the axes directions,
- * not parallel.
+ * not parallel. A joint without an anchor of its own holds each body where the other is (to the
+ * world: at the origin; a slider and a fixed joint keep the offset the bodies had): the distance
+ * of the two bodies is checked the same way when it is attached.
  *
  * Script functions (axis 0 is the first axis, 1 the second):
  *   attach path1 path2           bodies by node path, relative to the joint or absolute; a path
@@ -76,8 +79,8 @@ public:
     /** The motor's target velocity, deg/s. */
     float GetAngularMotorVelocity(int axis) const;
     /** A turning axis' stops lie from -180 to 180 degrees, a sliding axis' (a position, read
-        as degrees and turned into radians: metres) within physics::kMaxCoordinate; a low stop
-        above the high one, or a high one below the low one, is refused. */
+        as degrees and turned into radians: metres) within physics::kMaxBodyExtent of its start;
+        a low stop above the high one, or a high one below the low one, is refused. */
     bool SetLowStopDeg(int axis, float deg);
     bool SetHighStopDeg(int axis, float deg);
 
@@ -99,9 +102,12 @@ public:
     bool SetLocalAnchor(const salt::Vector3f& anchor, const char* method = "setAnchor");
     /** An axis (below AxisCount) in the frame of the first body; applied when attached. */
     bool SetLocalAxis(int axis, const salt::Vector3f& direction, const char* method);
-    /** How far the anchor lies from the centre of body, one the joint connects, m; -1 without
-        an anchor set or while not attached. */
+    /** How far the joint holds body, one it connects, from the body's centre, m (see
+        HoldPoint); -1 while not attached. */
     double GetAnchorReach(dBodyID body) const;
+    /** Why moving the bodies moved, and no other, would stretch a joint that holds one of them to
+        a body that stays or to the world (naming the joint and the two), or empty. */
+    static std::string StretchedBy(const std::vector<dBodyID>& moved);
 
     void OnLink() override;
     void DestroyODEObject() override;
@@ -124,6 +130,9 @@ protected:
     virtual bool NeedsTwoBodies() const { return false; }
     /** True for a joint whose axes turn (its stops are angles), false for one that slides. */
     virtual bool TurningAxes() const { return true; }
+    /** True for a joint that holds its bodies at an anchor, false for one that keeps their
+        offset (fixed, slider). */
+    virtual bool HasAnchor() const { return true; }
     /** A world point or direction from the frame anchors and axes are given in. */
     salt::Matrix GetAnchorFrame() const;
     /** Whether two directions are too near parallel to be the two axes of one joint
@@ -141,10 +150,14 @@ private:
     bool IsAttached() const;
     /** The stored anchor and axes in world coordinates, for a first body (or frame) at frame. */
     WorldGeometry ToWorld(const salt::Matrix& frame) const;
-    /** Whether ODE can take geometry in a joint of b1 and b2 (null: the world): the anchor and
-        the axes, where asked for; refused with check's line. */
+    /** Whether ODE can take geometry in a joint of b1 and b2 (null: the world): where each body
+        is held (hold) and the axes, where asked for; refused with check's line. */
     bool CheckWorldGeometry(const physics::ValueCheck& check, const WorldGeometry& geometry,
-                            dBodyID b1, dBodyID b2, bool anchor, bool axes) const;
+                            dBodyID b1, dBodyID b2, bool hold, bool axes) const;
+    /** Where the joint holds body, whose partner is other (null: the world): the anchor, or
+        without one the partner's centre (the world's origin, or for a joint without anchors the
+        body's own place). */
+    salt::Vector3f HoldPoint(const WorldGeometry& geometry, dBodyID body, dBodyID other) const;
     /** Why body's inertia does not bear an anchor distance m from its centre (an error line's
         rule), or empty when it does. */
     static std::string AnchorLeverProblem(dBodyID body, double distance);
@@ -161,8 +174,6 @@ private:
     bool CheckAxisNumber(const physics::ValueCheck& check, int axis) const;
     bool CheckAxisParameter(const char* method, int axis, const char* what, float value, float low,
                             float high, const char* unit) const;
-    /** The largest stop angle a scene may set, degrees (either sign). */
-    float StopBound() const;
     /** A low or high stop (degrees), checked against its bound and the other stop. */
     bool SetStopDeg(int axis, float deg, bool low);
     bool SetJointMaxSpeed(int axis, float speed, const char* method);

@@ -100,12 +100,12 @@ constexpr float kMinMass = 1e-4f;
 // beyond anything on the 30 x 20 m field, and the limit it guards was found by stepping the robot
 // standing on the field with the ball, 5 s after the value was set.
 
-// Farthest a body or a static collider sits from the origin, a Transform from the node above it,
-// a slider's stop from its start, and a joint's anchor from the frame it is given in and from
-// each body it holds, m. A body alone takes any finite
-// position, but a joint spanning 1e7 m (a thigh's anchor 1e7 m off, or a leg placed at 5e28 m by a
-// template's sign) makes ODE's solver fail and abort. Within it, how far out an anchor may lie on
-// a body is kMinLeverMass's: the robot's thigh anchored 3e4 m out made the solver fail.
+// Farthest a body or a static collider (a plane included) sits from the origin, a Transform from
+// the node above it, and a joint's anchor from the frame it is given in and from each body it
+// holds, m. A body alone takes any finite position, but a joint spanning 1e7 m (a thigh's anchor
+// 1e7 m off, or a leg placed at 5e28 m by a template's sign) makes ODE's solver fail and abort.
+// Within it, how far out an anchor may lie on a body is kMinLeverMass's: the robot's thigh
+// anchored 3e4 m out made the solver fail.
 constexpr float kMaxCoordinate = 1e5f;
 // Largest size of a collider fixed to a body, and its offset from the body after every offset on
 // the way down, m; also the largest side, radius or length of a body's mass shape, and the
@@ -116,7 +116,9 @@ constexpr float kMaxCoordinate = 1e5f;
 // at the other shape), but a contact deep inside a sphere or capsule sits about half its radius
 // from the body that meets it: the robot inside a static capsule of radius 100 m or a sphere of
 // radius 1e30 m aborted ODE (radius 20 and 1e4 ran). The largest moving shape on the field is the
-// robot's 0.18 m torso.
+// robot's 0.18 m torso. It also bounds a slider's stop from its start: a joint far outside its stop
+// is pushed back at the stop's ERP times the distance per step, and a stop 1e5 m out threw the
+// robot at 5e5 m/s.
 constexpr float kMaxBodyExtent = 10.0f;
 // Smallest side or radius of a body's mass shape, m: the smallest real part is a 0.01 m sphere.
 // What a small shape does to the solver is bounded by the inertia it makes (kMinInertia).

@@ -1,8 +1,8 @@
 #include "oxygen/physics/planecollider.h"
 
 #include <cmath>
-#include <limits>
 
+#include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
@@ -16,9 +16,11 @@ bool PlaneCollider::SetParams(float a, float b, float c, float d) {
     const salt::Vector3f normal(a, b, c);
     if (!check.Direction("normal", normal) || !check.Finite("offset", d, "m")) return false;
     const double length = std::sqrt(double(a) * a + double(b) * b + double(c) * c);
-    if (!(std::fabs(d / length) <= std::numeric_limits<float>::max())) {
+    // The plane passes d / length from the origin: a static place, bounded as the others are.
+    if (!(std::fabs(d / length) <= physics::kMaxCoordinate)) {
         return check.Refuse("offset", physics::ValueCheck::Text(d),
-                            "over the normal's length it must be finite");
+                            "over the normal's length it must be finite and at most " +
+                                physics::ValueCheck::Text(physics::kMaxCoordinate) + " m");
     }
     mParams[0] = static_cast<float>(a / length);
     mParams[1] = static_cast<float>(b / length);

@@ -7,7 +7,8 @@ namespace oxygen {
 
 /** A static plane a x + b y + c z = d in world coordinates, solid on the side its normal
     (a, b, c) points away from; Transforms above do not move it and it takes no offset. Script
-    function: setParams a b c d (finite, the normal not zero). */
+    function: setParams a b c d (finite, the normal not zero, the plane within
+    physics::kMaxCoordinate of the origin). */
 class PlaneCollider : public Collider {
 public:
     PlaneCollider() = default;

@@ -23,6 +23,7 @@ protected:
     dJointID CreateODEJoint(dWorldID world) override;
     int AxisCount() const override { return 1; }
     bool TurningAxes() const override { return false; }
+    bool HasAnchor() const override { return false; }
     void ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) override;
 };
 

@@ -33,13 +33,16 @@ namespace physics {
  *   coordinates (Joint).
  * - dJointSet*Anchor: any value is taken, but one that is not finite, or farther from a body the
  *   joint holds it for than the body's inertia bears, spoils the step (below): checked in world
- *   coordinates against each body.
+ *   coordinates against each body. Without an anchor ODE holds each body where the other is (the
+ *   world: at the origin), and dJointSetFixed and a slider keep the bodies' offset: checked the
+ *   same way when the joint is attached.
  * - dJointSet*Param: a force limit under 0 or a fudge factor outside 0..1 is ignored, and so are
  *   crossed stops (the joint turns freely); a value that is not finite, a negative constraint
  *   force mixing, a stop of a turning axis beyond a half turn (ODE's angles run from -180 to 180
- *   degrees: the stop is never met or always passed) and a sliding axis' stop far along it spoil
- *   the step. The setters refuse them, and an axis the joint does not have; the code's own
- *   parameter numbers are its to get right.
+ *   degrees: the stop is never met or always passed) and a sliding axis' stop far along it (the
+ *   joint is pushed back at the stop's ERP times the distance per step) spoil the step. The
+ *   setters refuse them, and an axis the joint does not have; the code's own parameter numbers
+ *   are its to get right.
  * - dJointCreateContact: a contact softer than physics::kMaxContactSoftCFM lets the robot through
  *   the ground, a far softer one spoils the step: ContactJointHandler.
  * - dBodySetMass: a mass not over 0 ("mass must be > 0"), an inertia that is not positive
