@@ -155,6 +155,20 @@ protected:
     float Side() const { return Goal() == TI_RIGHT ? 1.0f : -1.0f; }
     /** The attackers touch the ball last: a ball they put out would be a goal kick. */
     int Attacker() const { return Goal() == TI_RIGHT ? 1 : 2; }
+    /** The verdict on a ball the attackers sent over the goal's line: their goal, or else (out,
+        last touched by them) the defenders' goal kick with no score. */
+    void ExpectGoalOrGoalKick(bool scored) {
+        const TTeamIndex scorer = SoccerBase::OpponentTeam(Goal());
+        if (scored) {
+            EXPECT_EQ(mGameState->GetPlayMode(), scorer == TI_LEFT ? PM_GOAL_LEFT : PM_GOAL_RIGHT);
+            EXPECT_EQ(mGameState->GetScore(scorer), 1);
+            return;
+        }
+        EXPECT_EQ(mGameState->GetPlayMode(),
+                  Goal() == TI_RIGHT ? PM_GOAL_KICK_RIGHT : PM_GOAL_KICK_LEFT)
+            << SoccerBase::PlayModeName(mGameState->GetPlayMode());
+        EXPECT_EQ(mGameState->GetScore(TI_LEFT) + mGameState->GetScore(TI_RIGHT), 0);
+    }
 
 public:
     /** The case's name and the goal's side, for the test names. */
@@ -223,7 +237,6 @@ using RefereeLobTest = RefereeBothGoalsTest<LobCase>;
 
 TEST_P(RefereeLobTest, OnlyABallUnderTheCrossbarIsAGoalWhereverItLands) {
     const LobCase& c = TheCase();
-    const TTeamIndex goal = Goal();
     StartPlayOn();
     Kick(Attacker(), salt::Vector3f(Side() * c.x, 0.3f, c.z),
          salt::Vector3f(Side() * c.velX, 0, c.velZ));
@@ -241,16 +254,7 @@ TEST_P(RefereeLobTest, OnlyABallUnderTheCrossbarIsAGoalWhereverItLands) {
     if (c.overTheBar) {
         ASSERT_FALSE(touchedInFlight);
     }
-    const TTeamIndex scorer = SoccerBase::OpponentTeam(goal);
-    if (c.goal) {
-        EXPECT_EQ(mGameState->GetPlayMode(), scorer == TI_LEFT ? PM_GOAL_LEFT : PM_GOAL_RIGHT);
-        EXPECT_EQ(mGameState->GetScore(scorer), 1);
-        return;
-    }
-    // Out over the goal line, last touched by the attackers: the defenders' goal kick.
-    EXPECT_EQ(mGameState->GetPlayMode(), goal == TI_RIGHT ? PM_GOAL_KICK_RIGHT : PM_GOAL_KICK_LEFT)
-        << SoccerBase::PlayModeName(mGameState->GetPlayMode());
-    EXPECT_EQ(mGameState->GetScore(TI_LEFT) + mGameState->GetScore(TI_RIGHT), 0);
+    ExpectGoalOrGoalKick(c.goal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -316,7 +320,6 @@ using RefereeCrossingTest = RefereeBothGoalsTest<CrossingCase>;
 
 TEST_P(RefereeCrossingTest, TheBallIsJudgedWhereItsPathGetsWhollyOverTheLine) {
     const CrossingCase& c = TheCase();
-    const TTeamIndex goal = Goal();
     StartPlayOn();
     // The path's point at x on the goal's side.
     const auto path = [&](float x) {
@@ -331,16 +334,7 @@ TEST_P(RefereeCrossingTest, TheBallIsJudgedWhereItsPathGetsWhollyOverTheLine) {
     // A ball out is called at once; the goal volume, whose reach the ball is in, meets it in the
     // next step.
     ASSERT_TRUE(StepUntilModeLeaves(PM_PLAY_ON, 2));
-    const TTeamIndex scorer = SoccerBase::OpponentTeam(goal);
-    if (c.goal) {
-        EXPECT_EQ(mGameState->GetPlayMode(), scorer == TI_LEFT ? PM_GOAL_LEFT : PM_GOAL_RIGHT);
-        EXPECT_EQ(mGameState->GetScore(scorer), 1);
-        return;
-    }
-    // Out over the goal line, last touched by the attackers: the defenders' goal kick.
-    EXPECT_EQ(mGameState->GetPlayMode(), goal == TI_RIGHT ? PM_GOAL_KICK_RIGHT : PM_GOAL_KICK_LEFT)
-        << SoccerBase::PlayModeName(mGameState->GetPlayMode());
-    EXPECT_EQ(mGameState->GetScore(TI_LEFT) + mGameState->GetScore(TI_RIGHT), 0);
+    ExpectGoalOrGoalKick(c.goal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
