@@ -194,6 +194,13 @@ double Body::LeastMoment(double reach) {
     return std::max(physics::kMinInertia, physics::kMinLeverMass * reach * reach);
 }
 
+std::string Body::LeverProblem(double moment, double reach) {
+    if (moment >= LeastMoment(reach)) return std::string();
+    return "which needs a smallest moment of inertia of at least " +
+           physics::ValueCheck::Text(LeastMoment(reach)) + " kg m^2, not " +
+           physics::ValueCheck::Text(moment);
+}
+
 bool Body::ApplyMass(const physics::ValueCheck& check, const dMass& mass) {
     if (!mODEBody) return false;
     const double moment = SmallestMoment(mass);
@@ -203,30 +210,29 @@ bool Body::ApplyMass(const physics::ValueCheck& check, const dMass& mass) {
                             "its smallest moment must be at least " +
                                 physics::ValueCheck::Text(physics::kMinInertia) + " kg m^2");
     }
-    // The colliders that take contacts now must still be able to.
+    // The colliders that take contacts now, and the joints that hold the body, must still be
+    // borne.
     for (dGeomID geom = dBodyGetFirstGeom(mODEBody); geom; geom = dBodyGetNextGeom(geom)) {
         boost::shared_ptr<Collider> collider = Collider::GetCollider(geom);
         if (!collider || !dGeomIsEnabled(geom)) continue;
         const double reach = collider->GetContactReach();
-        if (!(moment >= LeastMoment(reach))) {
+        const std::string problem = LeverProblem(moment, reach);
+        if (!problem.empty()) {
             return check.Refuse(what, physics::ValueCheck::Text(moment) + " kg m^2",
                                 "the collider '" + collider->GetFullPath() + "' reaches " +
                                     physics::ValueCheck::Text(reach) +
-                                    " m from the body's centre and needs a smallest moment of "
-                                    "at least " +
-                                    physics::ValueCheck::Text(LeastMoment(reach)) + " kg m^2");
+                                    " m from the body's centre, " + problem);
         }
     }
-    // So must the joints' anchors it holds.
     for (int i = 0; i < dBodyGetNumJoints(mODEBody); ++i) {
         boost::shared_ptr<Joint> joint = Joint::GetJoint(dBodyGetJoint(mODEBody, i));
         const double reach = joint ? joint->GetAnchorReach(mODEBody) : -1.0;
-        if (reach >= 0.0 && !(moment >= LeastMoment(reach))) {
+        const std::string problem = reach >= 0.0 ? LeverProblem(moment, reach) : std::string();
+        if (!problem.empty()) {
             return check.Refuse(what, physics::ValueCheck::Text(moment) + " kg m^2",
                                 "the joint '" + joint->GetFullPath() + "' holds it " +
-                                    physics::ValueCheck::Text(reach) +
-                                    " m from its centre and needs a smallest moment of at least " +
-                                    physics::ValueCheck::Text(LeastMoment(reach)) + " kg m^2");
+                                    physics::ValueCheck::Text(reach) + " m from its centre, " +
+                                    problem);
         }
     }
     dBodySetMass(mODEBody, &mass);

@@ -1,6 +1,8 @@
 #ifndef OXYGEN_PHYSICS_BODY_H
 #define OXYGEN_PHYSICS_BODY_H
 
+#include <string>
+
 #include "oxygen/physics/odeobject.h"
 #include "oxygen/physics/valuecheck.h"
 
@@ -70,6 +72,10 @@ public:
         anchor reaching reach m from its centre (0: none): physics::kMinInertia, and
         physics::kMinLeverMass per square metre of reach. */
     static double LeastMoment(double reach);
+    /** Why a body whose smallest moment is moment does not bear a contact or a joint holding it
+        reach m from its centre: the end of an error line's rule ("which needs ..."), or empty
+        when it does. */
+    static std::string LeverProblem(double moment, double reach);
     /** The mass setters refuse (false, one error line, nothing changed) a mass under
         physics::kMinMass, a non-finite value, sizes under physics::kMinMassLength (a capsule's
         length may be 0) or over physics::kMaxBodyExtent, and a mass whose inertia, as ODE gets

@@ -168,11 +168,9 @@ std::string Collider::PlacementProblem(bool lever) const {
     if (!problem.empty() || !body || !lever || ShapeRadius() < 0) return problem;
     const double reach = GetContactReach();
     const boost::shared_ptr<Body> node = Body::GetBody(body);
-    const double moment = node ? node->GetSmallestMoment() : 0.0;
-    if (moment >= Body::LeastMoment(reach)) return std::string();
-    return "reaches " + ValueCheck::Text(reach) +
-           " m from its body's centre, which needs a smallest moment of inertia of at least " +
-           ValueCheck::Text(Body::LeastMoment(reach)) + " kg m^2, not " + ValueCheck::Text(moment);
+    const std::string unborne = Body::LeverProblem(node ? node->GetSmallestMoment() : 0.0, reach);
+    if (unborne.empty()) return unborne;
+    return "reaches " + ValueCheck::Text(reach) + " m from its body's centre, " + unborne;
 }
 
 std::string Collider::StaticPlacementProblem(const salt::Matrix& partWorld) const {

@@ -196,13 +196,11 @@ bool Joint::CheckWorldGeometry(const physics::ValueCheck& check, const WorldGeom
 
 std::string Joint::AnchorLeverProblem(dBodyID body, double distance) {
     const boost::shared_ptr<Body> node = Body::GetBody(body);
-    if (!node) return std::string();
-    const double moment = node->GetSmallestMoment();
-    if (moment >= Body::LeastMoment(distance)) return std::string();
+    const std::string lever =
+        node ? Body::LeverProblem(node->GetSmallestMoment(), distance) : std::string();
+    if (lever.empty()) return lever;
     return "it lies " + physics::ValueCheck::Text(distance) + " m from the centre of " +
-           BodyText(body) + ", which needs a smallest moment of inertia of at least " +
-           physics::ValueCheck::Text(Body::LeastMoment(distance)) + " kg m^2, not " +
-           physics::ValueCheck::Text(moment);
+           BodyText(body) + ", " + lever;
 }
 
 salt::Vector3f Joint::HoldPoint(const WorldGeometry& geometry, dBodyID body, dBodyID other) const {
