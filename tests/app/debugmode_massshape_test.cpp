@@ -6,26 +6,14 @@
 // part of the heaviest mass sinks through the ground, which cannot hold it up: no fault of the
 // solver.)
 #include <gtest/gtest.h>
-#include <ode/ode.h>
 
-#include <boost/make_shared.hpp>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
-#include <list>
 #include <string>
 #include <vector>
 
-#include "app/agentsetup.h"
-#include "app/simspark.h"
 #include "oxygen/physics/body.h"
-#include "oxygen/simcontrolnode.h"
-#include "oxygen/simulationserver.h"
-#include "support/logcapture.h"
+#include "support/debugwalk.h"
 #include "zeitgeist/core.h"
-#include "zeitgeist/logserver.h"
-#include "zeitgeist/scriptserver.h"
 
 namespace {
 
@@ -50,90 +38,40 @@ struct MassCase {
     bool taken;
 };
 
-// Counts ODE's messages: a solver that fails says so there, before it turns a body not finite.
-int gOdeMessages = 0;
-void CountOdeMessage(int, const char*, va_list) {
-    ++gOdeMessages;
-}
+// Gives the part its mass shape once the robot is built; what it did, for the checks.
+struct MassChange {
+    boost::shared_ptr<oxygen::Body> body;
+    float massBefore = 0.0f;
+    bool taken = false;
 
-// The program's start-up in debug mode with the walk challenge and a monitor port of the
-// system's choice.
-class WalkApp : public SimSpark {
-public:
-    bool InitApp(int, char**) override {
-        // Port 0: the system picks a free one, so that runs side by side do not collide.
-        GetScriptServer()->Eval("setVar('Monitor.Port', 0)");
-        setenv("KORVANTI_DEBUG_MODE", "1", 1);
-        GetScriptServer()->Run("korvanti.rb");
-        unsetenv("KORVANTI_DEBUG_MODE");
-        GetScriptServer()->Eval("setVar('Agent.Challenge', 2)");
-        RegisterAgentClasses(*GetCore());
-        InitNodes();
-        return true;
-    }
-};
-
-// Gives the part its mass shape once the robot is built, and ends the run after kCycles.
-class MassProbe : public oxygen::SimControlNode {
-public:
-    explicit MassProbe(const MassCase& c) : mCase(c) {}
-
-    void InitSimulation() override {
-        mBody = boost::dynamic_pointer_cast<oxygen::Body>(
-            GetCore()->Get(kRobot + mCase.part + "/physics"));
-        if (!mBody) return;
-        mMassBefore = mBody->GetMass();
-        switch (mCase.shape) {
+    void Apply(zeitgeist::Core& core, const MassCase& c) {
+        body = boost::dynamic_pointer_cast<oxygen::Body>(core.Get(kRobot + c.part + "/physics"));
+        if (!body) return;
+        massBefore = body->GetMass();
+        switch (c.shape) {
             case Shape::kBox:
-                mTaken = mBody->SetBoxTotal(mCase.mass,
-                                            salt::Vector3f(mCase.size, mCase.size, mCase.size));
+                taken = body->SetBoxTotal(c.mass, salt::Vector3f(c.size, c.size, c.size));
                 break;
             case Shape::kSphere:
-                mTaken = mBody->SetSphereTotal(mCase.mass, mCase.size);
+                taken = body->SetSphereTotal(c.mass, c.size);
                 break;
             case Shape::kCapsule:
-                mTaken = mBody->SetCappedCylinderTotal(mCase.mass, mCase.size, mCase.size);
+                taken = body->SetCappedCylinderTotal(c.mass, c.size, c.size);
                 break;
         }
     }
-
-    void EndCycle() override {
-        if (++mCycles >= kCycles) GetSimulationServer()->Quit();
-    }
-
-    const MassCase mCase;
-    boost::shared_ptr<oxygen::Body> mBody;
-    float mMassBefore = 0.0f;
-    bool mTaken = false;
-    int mCycles = 0;
 };
 
-// One debug run with the case's mass shape, checked. A run needs a process of its own: the
-// program's control node is numbered per process.
+// One debug run with the case's mass shape, checked.
 void RunCase(const MassCase& c) {
-    WalkApp app;
-    app.GetCore()->GetLogServer()->RemoveAllStreams();
-    korvanti_test::LogCapture errors(app.GetCore()->GetLogServer(), zeitgeist::LogServer::eError);
-    dSetMessageHandler(&CountOdeMessage);
-    char name[] = "korvanti";
-    char* argv[] = {name, nullptr};
-    ASSERT_TRUE(app.Init(1, argv));
-    auto simulation = app.GetSimulationServer();
-    ASSERT_TRUE(simulation);
-    simulation->SetSimStep(0.02f);
-    auto probe = boost::make_shared<MassProbe>(c);
-    probe->SetName("massprobe");
-    simulation->AddChildReference(probe);
-    simulation->Run(1, argv);
-    app.GetCore()->GetLogServer()->Flush();
+    korvanti_test::DebugWalk walk;
+    MassChange change;
+    ASSERT_TRUE(walk.Run([&](zeitgeist::Core& core) { change.Apply(core, c); }, kCycles));
 
-    ASSERT_TRUE(probe->mBody) << c.part;
-    EXPECT_EQ(probe->mTaken, c.taken);
-    EXPECT_FLOAT_EQ(probe->mBody->GetMass(), c.taken ? c.mass : probe->mMassBefore);
-    // The agent reports its first cycle, which follows no earlier one, as a time jump.
-    std::vector<std::string> lines;
-    for (const std::string& line : errors.Lines())
-        if (line.rfind("(Time Jump) 0 ", 0) != 0) lines.push_back(line);
+    ASSERT_TRUE(change.body) << c.part;
+    EXPECT_EQ(change.taken, c.taken);
+    EXPECT_FLOAT_EQ(change.body->GetMass(), c.taken ? c.mass : change.massBefore);
+    const std::vector<std::string> lines = walk.Errors();
     if (c.taken) {
         EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
     } else {
@@ -142,26 +80,15 @@ void RunCase(const MassCase& c) {
                   std::string::npos)
             << lines[0];
     }
-    EXPECT_EQ(probe->mCycles, kCycles);
-    EXPECT_EQ(gOdeMessages, 0);
-    std::list<boost::shared_ptr<oxygen::Body>> bodies;
-    boost::dynamic_pointer_cast<zeitgeist::Node>(app.GetCore()->Get("/usr/scene"))
-        ->ListChildrenSupportingClass<oxygen::Body>(bodies, true);
-    for (const auto& body : bodies)
-        EXPECT_TRUE(salt::IsFinite(body->GetPosition())) << body->GetFullPath();
+    EXPECT_EQ(walk.Cycles(), kCycles);
+    EXPECT_EQ(walk.OdeMessages(), 0);
+    walk.ExpectFiniteBodies();
 }
 
 class MassShapeCorners : public ::testing::TestWithParam<MassCase> {};
 
 TEST_P(MassShapeCorners, AreTakenOrRefusedAndTheRobotWalksOnWithoutAnOdeFault) {
-    // The run's own checks print their failures and end it with 1; an ODE assertion aborts it.
-    EXPECT_EXIT(
-        {
-            RunCase(GetParam());
-            std::fflush(stdout);
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    korvanti_test::ExpectCleanRunInItsOwnProcess([] { RunCase(GetParam()); });
 }
 
 // The foot and the torso are boxes, the ankle a sphere, the neck a capsule. The smallest

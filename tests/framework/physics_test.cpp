@@ -130,6 +130,69 @@ TEST_F(PhysicsTest, EqualStopsLockAHingeWhicheverIsSetFirst) {
     }
 }
 
+TEST_F(PhysicsTest, AJointTheStepRefusedIsAttachedAgainOnceAChangeMendsIt) {
+    ExpectErrorLine(
+        "Step of '/usr/scene/wheel/hinge/' refused the stops 20 deg (low) and 10 deg (high) of "
+        "axis 0");
+    MakeGround(*mCore, "/usr/scene/ground");
+    auto body = MakeBox(*mCore, "/usr/scene/wheel", salt::Vector3f(0, 0, 1),
+                        salt::Vector3f(0.1f, 0.1f, 0.1f), 0.5f);
+    auto hinge = MakeNode<HingeJoint>(*mCore, "HingeJoint", "/usr/scene/wheel/hinge");
+    ASSERT_TRUE(hinge->Attach("../body", ""));
+    ASSERT_TRUE(hinge->SetAxis(salt::Vector3f(0, 0, 1)));
+    ASSERT_TRUE(hinge->SetMaxMotorForce(0, 10.0f));
+    ASSERT_TRUE(hinge->SetHighStopDeg(0, 10.0f));
+    // Taken alone, the stop crosses the high one: ODE keeps the joint as it was until the step.
+    ASSERT_TRUE(hinge->SetLowStopDeg(0, 20.0f));
+    EXPECT_EQ(hinge->GetBody(Joint::BI_FIRST), body);
+    Run(0.1f);
+    EXPECT_FALSE(hinge->GetBody(Joint::BI_FIRST));
+    EXPECT_EQ(ErrorLineCount(), 1u);
+    const float fallen = body->GetPosition().z();
+    EXPECT_LT(fallen, 1.0f);
+
+    // Mended, the joint holds the body where it now is, with the parameters it had.
+    ASSERT_TRUE(hinge->SetHighStopDeg(0, 30.0f));
+    EXPECT_EQ(hinge->GetBody(Joint::BI_FIRST), body);
+    EXPECT_FLOAT_EQ(hinge->GetMaxMotorForce(0), 10.0f);
+    EXPECT_NEAR(hinge->GetParameter(dParamLoStop), 20.0f * 0.0174533f, 1e-6f);
+    EXPECT_NEAR(hinge->GetParameter(dParamFudgeFactor), physics::kJointFudgeFactor, 1e-6);
+    Run(0.5f);
+    EXPECT_NEAR(body->GetPosition().z(), fallen, 1e-3f);
+    EXPECT_EQ(ErrorLineCount(), 1u);
+}
+
+TEST_F(PhysicsTest, AJointAttachedAgainStartsAfreshWithItsParameters) {
+    // A hinge-2 joint between two unturned parts, then between the first and a part turned a
+    // quarter about x: ODE's attach would read the old second axis, z in the old second body,
+    // against the new one, where it lies along the first axis, y.
+    MakeGround(*mCore, "/usr/scene/ground");
+    auto upper = MakePart(*mCore, "/usr/scene/upper", salt::Vector3f(0, 0, 1));
+    upper->SetBoxTotal(0.5f, salt::Vector3f(0.1f, 0.1f, 0.1f));
+    MakePart(*mCore, "/usr/scene/lower", salt::Vector3f(0, 0, 0.8f))
+        ->SetBoxTotal(0.5f, salt::Vector3f(0.1f, 0.1f, 0.1f));
+    auto turned = MakePart(*mCore, "/usr/scene/turned", salt::Vector3f(0, 0.2f, 1));
+    turned->SetBoxTotal(0.5f, salt::Vector3f(0.1f, 0.1f, 0.1f));
+    salt::Matrix quarter = salt::Matrix::GetIdentity();
+    quarter.El(1, 1) = 0;
+    quarter.El(2, 2) = 0;
+    quarter.El(2, 1) = 1;
+    quarter.El(1, 2) = -1;
+    ASSERT_TRUE(turned->SetRotation(quarter));
+    auto joint = MakeNode<Hinge2Joint>(*mCore, "Hinge2Joint", "/usr/scene/upper/joint");
+    ASSERT_TRUE(joint->SetAxis1(salt::Vector3f(0, 1, 0)));
+    ASSERT_TRUE(joint->SetAxis2(salt::Vector3f(0, 0, 1)));
+    ASSERT_TRUE(joint->Attach("../body", "../../lower/body"));
+    ASSERT_TRUE(joint->SetMaxMotorForce(1, 3.0f));
+    ASSERT_TRUE(joint->Attach("../body", "../../turned/body"));
+    EXPECT_EQ(joint->GetBody(Joint::BI_SECOND), turned);
+    EXPECT_FLOAT_EQ(joint->GetMaxMotorForce(1), 3.0f);
+    dVector3 axis;
+    dJointGetHinge2Axis2(joint->GetODEJoint(), axis);
+    EXPECT_NEAR(axis[2], 1.0, 1e-6);
+    Run(0.2f);
+}
+
 TEST_F(PhysicsTest, EveryJointKindConnectsAndReportsItsAxes) {
     MakeGround(*mCore, "/usr/scene/ground");
     // Pairs of light bars hanging in the air from a static base, one pair per joint kind.
@@ -178,14 +241,12 @@ TEST_F(PhysicsTest, EveryJointKindConnectsAndReportsItsAxes) {
 }
 
 // Axes a scene gives a universal joint (its bodies unturned, so its first body's frame is the
-// world's); ODE holds x and y from the attach, and takes each new axis against the one it holds.
+// world's); ODE holds x and y from the attach, and takes each new axis against the one it holds:
+// the order the wrapper hands them in must never let it hold two parallel ones.
 struct UniversalAxes {
     const char* name;
     salt::Vector3f axis1;
-    bool setAxis2;
     salt::Vector3f axis2;
-    // The second axis ODE holds in the end (the first is axis1).
-    salt::Vector3f held2;
 };
 
 void PrintTo(const UniversalAxes& c, std::ostream* os) {
@@ -208,9 +269,7 @@ TEST_P(UniversalJointAxes, ReachODEWithoutEverHoldingTwoParallelOnes) {
     auto joint = MakeNode<UniversalJoint>(*mCore, "UniversalJoint", "/usr/scene/arm/joint");
     ASSERT_TRUE(joint->SetAnchor(salt::Vector3f(0, 0, 0.2f)));
     ASSERT_TRUE(joint->SetAxis1(c.axis1));
-    if (c.setAxis2) {
-        ASSERT_TRUE(joint->SetAxis2(c.axis2));
-    }
+    ASSERT_TRUE(joint->SetAxis2(c.axis2));
     // ODE reports a pair of axes it finds no rest rotation for on the standard error, and goes
     // on with a rotation it never wrote.
     testing::internal::CaptureStderr();
@@ -222,20 +281,16 @@ TEST_P(UniversalJointAxes, ReachODEWithoutEverHoldingTwoParallelOnes) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(held[0][i], c.axis1[i], 1e-6) << i;
-        EXPECT_NEAR(held[1][i], c.held2[i], 1e-6) << i;
+        EXPECT_NEAR(held[1][i], c.axis2[i], 1e-6) << i;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Axes, UniversalJointAxes,
     ::testing::Values(
-        // The first along the y ODE holds; the second is the default beside y, z.
-        UniversalAxes{"FirstAlongTheHeldSecond", salt::Vector3f(0, 1, 0), false, salt::Vector3f(),
-                      salt::Vector3f(0, 0, 1)},
-        UniversalAxes{"EachAlongTheOtherHeldOne", salt::Vector3f(0, 1, 0), true,
-                      salt::Vector3f(1, 0, 0), salt::Vector3f(1, 0, 0)},
-        UniversalAxes{"NeitherAlongAHeldOne", salt::Vector3f(1, 0, 0), true,
-                      salt::Vector3f(0, 0, 1), salt::Vector3f(0, 0, 1)}),
+        UniversalAxes{"EachAlongTheOtherHeldOne", salt::Vector3f(0, 1, 0), salt::Vector3f(1, 0, 0)},
+        UniversalAxes{"FirstAlongTheHeldSecond", salt::Vector3f(0, 1, 0), salt::Vector3f(0, 0, 1)},
+        UniversalAxes{"NeitherAlongAHeldOne", salt::Vector3f(1, 0, 0), salt::Vector3f(0, 0, 1)}),
     [](const ::testing::TestParamInfo<UniversalAxes>& info) {
         return std::string(info.param.name);
     });

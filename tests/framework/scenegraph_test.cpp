@@ -329,6 +329,9 @@ TEST_F(SceneGraphTest, ScriptsBuildAndConnectPhysicsNodes) {
 
 TEST_F(SceneGraphTest, ScriptFunctionsRefuseBadArguments) {
     ExpectErrorLine("found no body at 'nothing'");
+    ExpectErrorLine(
+        "attach of '/usr/scene/part/joint/' refused the bodies the world and the world: a joint "
+        "connects at least one body");
     ExpectErrorLine("setMass of '/usr/scene/part/body/' refused the mass 0 kg");
     ExpectErrorLine("setMaxMotorForce of '/usr/scene/part/joint/' refused the axis number 3");
     ExpectErrorLine("setMaxMotorForce of '/usr/scene/part/joint/' refused the force -1 N m");

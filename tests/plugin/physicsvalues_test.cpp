@@ -169,6 +169,19 @@ std::string Refused(const std::string& method, const std::string& path, const st
     return method + " of '" + path + "' refused the " + what;
 }
 
+// A joint judged before the step and detached.
+std::string Stepped(const std::string& path, const std::string& what) {
+    return "Step of '" + path + "' refused the " + what;
+}
+
+const char* const kDetached = "; the joint is detached until a change mends it";
+
+void ExpectDetached(PhysicsValuesFixture& f, const std::string& path) {
+    auto joint = f.Get<oxygen::Joint>(path);
+    EXPECT_FALSE(joint->GetBody(oxygen::Joint::BI_FIRST));
+    EXPECT_FALSE(joint->GetBody(oxygen::Joint::BI_SECOND));
+}
+
 const std::string kBox = "/usr/scene/b/";
 
 // An axis (0 or 1) of the hinge-2 joint of TwoParts lies along y.
@@ -239,12 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
                       f.Core().CreateNode("oxygen/Transform", "/usr/other/part");
                       f.Core().CreateNode("oxygen/Body", "/usr/other/part/body");
                   },
-                  {Refused("attach", kBox + "joint/", "body '/usr/other/part/body/'")},
-                  [](PhysicsValuesFixture& f) {
-                      auto joint = f.Get<oxygen::Joint>(kBox + "joint");
-                      EXPECT_EQ(joint->GetBody(oxygen::Joint::BI_SECOND),
-                                f.Get<oxygen::Body>("/usr/scene/a/body"));
-                  }},
+                  {Stepped(kBox + "joint/",
+                           "body '/usr/other/part/body/': it moves in another scene's world" +
+                               std::string(kDetached))},
+                  [](PhysicsValuesFixture& f) { ExpectDetached(f, kBox + "joint"); }},
         ValueCase{"AZeroHingeAxis",
                   kRobot + "lthigh/joint",
                   "(setAxis 0 0 0)",
@@ -267,9 +278,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "/usr/scene",
                   TwoParts("UniversalJoint", "(setAxis1 1 0 0) (setAxis2 -1 0 0)"),
                   nullptr,
-                  {Refused("setAxis2", kBox + "joint/",
-                           "axis (-1 0 0): it is parallel to the other axis (1 0 0)")},
-                  nullptr},
+                  {Stepped(kBox + "joint/",
+                           "axes (world) (1 0 0) and (-1 0 0): they must not be parallel" +
+                               std::string(kDetached))},
+                  [](PhysicsValuesFixture& f) { ExpectDetached(f, kBox + "joint"); }},
         ValueCase{"AZeroSliderAxis",
                   "/usr/scene",
                   TwoParts("SliderJoint", "(setAxis 0 0 0)"),
@@ -280,10 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "/usr/scene",
                   TwoParts("Hinge2Joint", "(setAxis1 0 0 1) (setAxis2 0 0 1)"),
                   nullptr,
-                  {Refused("setAxis2", kBox + "joint/",
-                           "axis (0 0 1): it is parallel to the other axis (0 0 1)")},
-                  // The wheel axis is still the default.
-                  [](PhysicsValuesFixture& f) { ExpectHinge2AxisAlongY(f, 1); }},
+                  {Stepped(kBox + "joint/",
+                           "axes (world) (0 0 1) and (0 0 1): they must not be parallel")},
+                  [](PhysicsValuesFixture& f) { ExpectDetached(f, kBox + "joint"); }},
         ValueCase{"AFarBallJointAnchor",
                   "/usr/scene",
                   TwoParts("BallJoint", "(setAnchor 1e30 0 0)"),
@@ -528,28 +539,28 @@ INSTANTIATE_TEST_SUITE_P(
                   " (node HingeJoint (setName joint) (setAnchor 0 0 0)"
                   " (attach ../body ../../a/body)))",
                   nullptr,
-                  {Refused("attach", kBox + "joint/",
+                  {Stepped(kBox + "joint/",
                            "anchor (75000 0 0.5) m (world): it must be finite and at most 100000 "
                            "m from '/usr/scene/a/body/'")},
-                  nullptr},
+                  [](PhysicsValuesFixture& f) { ExpectDetached(f, kBox + "joint"); }},
         ValueCase{
             "TwoFarBodiesJoinedWithoutAnAnchor",
             "/usr/scene",
-            // Without an anchor ODE holds each body where the other is.
+            // Without an anchor ODE holds the joint at the first body's centre: the other body
+            // would hang 3e4 m out on it.
             "(node Transform (setName a) (setLocalPos 0 30000 0.5)"
             " (node Body (setName body) (setBoxTotal 0.5 0.1 0.1 0.1)))"
             "(node Transform (setName b) (setLocalPos 2 2 0.5)"
             " (node Body (setName body) (setSphereTotal 0.07 0.01))"
             " (node HingeJoint (setName joint) (attach ../body ../../a/body)))",
             nullptr,
-            {Refused("attach", kBox + "joint/",
-                     "bodies '/usr/scene/b/body/' and '/usr/scene/a/body/': without an anchor "
-                     "of its own the joint holds each where the other is: it lies 29998 m "
-                     "from the centre of '/usr/scene/b/body/'")},
-            [](PhysicsValuesFixture& f) {
-                EXPECT_FALSE(
-                    f.Get<oxygen::Joint>(kBox + "joint")->GetBody(oxygen::Joint::BI_FIRST));
-            }},
+            {Stepped(kBox + "joint/",
+                     "default anchor (2 2 0.5) m (world): it lies 29998 m from the centre of "
+                     "'/usr/scene/a/body/', which needs a smallest moment of inertia of at least "
+                     "899.88 kg m^2, not 0.000833333; ODE holds an anchor left unset at the "
+                     "first body's centre, at the origin when the world comes first: set the "
+                     "anchor")},
+            [](PhysicsValuesFixture& f) { ExpectDetached(f, kBox + "joint"); }},
         ValueCase{"AFixedJointAcrossTheField",
                   "/usr/scene",
                   // It keeps the offset: a lever of 3e4 m on the thigh.
@@ -558,24 +569,21 @@ INSTANTIATE_TEST_SUITE_P(
                   " (node FixedJoint (setName joint)"
                   " (attach ../body /usr/scene/AgentAspect1/spacenao/lthigh)))",
                   nullptr,
-                  {Refused("attach", kBox + "joint/",
+                  {Stepped(kBox + "joint/",
                            "bodies '/usr/scene/b/body/' and '" + kRobot +
                                "lthigh/physics/': the joint holds each where the other is: it "
                                "lies")},
-                  nullptr},
+                  [](PhysicsValuesFixture& f) { ExpectDetached(f, kBox + "joint"); }},
         ValueCase{"AWorldJointsAnchorBelowFarTransforms",
                   "/usr/scene",
                   "(node Transform (setName u) (setLocalPos 90000 0 0) (node Transform (setName v)"
                   " (setLocalPos 90000 0 0.5) (node HingeJoint (setName joint) (setAnchor 0 0 0)"
                   " (attach \"\" /usr/scene/Ball/physics))))",
                   nullptr,
-                  {Refused("attach", "/usr/scene/u/v/joint/",
+                  {Stepped("/usr/scene/u/v/joint/",
                            "anchor (180000 0 0.5) m (world): it must be finite and at most 100000 "
                            "m from the origin")},
-                  [](PhysicsValuesFixture& f) {
-                      EXPECT_FALSE(f.Get<oxygen::Joint>("/usr/scene/u/v/joint")
-                                       ->GetBody(oxygen::Joint::BI_SECOND));
-                  }},
+                  [](PhysicsValuesFixture& f) { ExpectDetached(f, "/usr/scene/u/v/joint"); }},
         ValueCase{"AWholeLocalPoseJustBeyondTheBound",
                   "/usr/scene",
                   PartPlacedBy("1 0 0 0 0 1 0 0 0 0 1 0 100001 0 0.5 1"),
@@ -612,13 +620,13 @@ INSTANTIATE_TEST_SUITE_P(
                   kRobot + "lthigh/joint",
                   "(setAnchor 0 -0.01 30000)",
                   nullptr,
-                  {Refused("setAnchor", kRobot + "lthigh/joint/",
+                  {Stepped(kRobot + "lthigh/joint/",
                            "anchor (-0.055 -0.01 30000.2) m (world): it lies 30000 m from the "
                            "centre of '" +
                                kRobot +
                                "lthigh/physics/', which needs a smallest moment of inertia of "
                                "at least 900 kg m^2")},
-                  ThighHingeKept},
+                  [](PhysicsValuesFixture& f) { ExpectDetached(f, kRobot + "lthigh/joint"); }},
         ValueCase{"ALighterMassOfABodyWhoseJointIsAnchoredFarOut",
                   "/usr/scene",
                   "(node Transform (setName a) (setLocalPos 2 2 0.9)"
@@ -730,11 +738,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kRobot + "lthigh/joint",
                   "(setLowStopDeg 0 179) (setHighStopDeg 0 -179)",
                   nullptr,
-                  {Refused("setLowStopDeg", kRobot + "lthigh/joint/",
-                           "angle 179 deg: it must not be above the high stop, 100 deg"),
-                   Refused("setHighStopDeg", kRobot + "lthigh/joint/",
-                           "angle -179 deg: it must not be below the low stop, -25 deg")},
-                  nullptr},
+                  {Stepped(kRobot + "lthigh/joint/",
+                           "stops 179 deg (low) and -179 deg (high) of axis 0: the low stop must "
+                           "not be above the high one")},
+                  [](PhysicsValuesFixture& f) { ExpectDetached(f, kRobot + "lthigh/joint"); }},
         ValueCase{
             "ASliderStopFarAlongItsAxis",
             "/usr/scene",

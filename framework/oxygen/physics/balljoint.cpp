@@ -13,7 +13,7 @@ void BallJoint::ApplyAnchor(const salt::Vector3f& anchor) {
 }
 
 salt::Vector3f BallJoint::GetAnchor(EBodyIndex index) const {
-    if (!GetODEJoint()) return salt::Vector3f();
+    if (!IsAttached()) return salt::Vector3f();
     dVector3 v;
     if (index == BI_FIRST) {
         dJointGetBallAnchor(GetODEJoint(), v);

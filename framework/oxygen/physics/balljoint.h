@@ -11,7 +11,7 @@ public:
     BallJoint() = default;
 
     bool SetAnchor(const salt::Vector3f& anchor) { return SetLocalAnchor(anchor); }
-    salt::Vector3f GetAnchor(EBodyIndex index) const;
+    salt::Vector3f GetAnchor(EBodyIndex index) const override;
 
 protected:
     dJointID CreateODEJoint(dWorldID world) override;

@@ -18,8 +18,15 @@ void Hinge2Joint::ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& s
     dJointSetHinge2Axes(GetODEJoint(), a1, a2);
 }
 
+salt::Vector3f Hinge2Joint::DefaultAxis(int axis, dBodyID first, dBodyID second) const {
+    // Never to the world: the steering axis along the first body's x, the wheel axis along the
+    // second body's y.
+    return axis == 0 ? Turned(first, salt::Vector3f(1, 0, 0))
+                     : Turned(second, salt::Vector3f(0, 1, 0));
+}
+
 salt::Vector3f Hinge2Joint::GetAnchor(EBodyIndex index) const {
-    if (!GetODEJoint()) return salt::Vector3f();
+    if (!IsAttached()) return salt::Vector3f();
     dVector3 v;
     if (index == BI_FIRST) {
         dJointGetHinge2Anchor(GetODEJoint(), v);

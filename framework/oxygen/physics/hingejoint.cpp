@@ -18,7 +18,7 @@ void HingeJoint::ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& se
 }
 
 salt::Vector3f HingeJoint::GetAnchor(EBodyIndex index) const {
-    if (!GetODEJoint()) return salt::Vector3f();
+    if (!IsAttached()) return salt::Vector3f();
     dVector3 v;
     if (index == BI_FIRST) {
         dJointGetHingeAnchor(GetODEJoint(), v);
@@ -29,7 +29,7 @@ salt::Vector3f HingeJoint::GetAnchor(EBodyIndex index) const {
 }
 
 salt::Vector3f HingeJoint::GetAxis() const {
-    if (!GetODEJoint()) return salt::Vector3f();
+    if (!IsAttached()) return salt::Vector3f();
     dVector3 v;
     dJointGetHingeAxis(GetODEJoint(), v);
     return ToVector(v);

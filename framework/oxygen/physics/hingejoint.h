@@ -17,7 +17,7 @@ public:
 
     bool SetAnchor(const salt::Vector3f& anchor) { return SetLocalAnchor(anchor); }
     /** The anchor in world coordinates as seen from one body. */
-    salt::Vector3f GetAnchor(EBodyIndex index) const;
+    salt::Vector3f GetAnchor(EBodyIndex index) const override;
     bool SetAxis(const salt::Vector3f& axis) { return SetLocalAxis(0, axis, "setAxis"); }
     /** The axis in world coordinates. */
     salt::Vector3f GetAxis() const;

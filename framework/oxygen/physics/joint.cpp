@@ -7,6 +7,7 @@
 #include "oxygen/physics/body.h"
 #include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/valuecheck.h"
+#include "oxygen/physics/world.h"
 #include "oxygen/transform.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
@@ -36,6 +37,55 @@ salt::Vector3f Unit(const salt::Vector3f& v) {
     return salt::Vector3f(static_cast<float>(x / length), static_cast<float>(y / length),
                           static_cast<float>(z / length));
 }
+
+salt::Vector3f BodyPosition(dBodyID body) {
+    return body ? ToVector(dBodyGetPosition(body)) : salt::Vector3f();
+}
+
+// ODE's parameter calls of each joint type, on any joint of this system's types.
+void SetODEParameter(dJointID joint, int parameter, dReal value) {
+    switch (dJointGetType(joint)) {
+        case dJointTypeHinge:
+            dJointSetHingeParam(joint, parameter, value);
+            break;
+        case dJointTypeHinge2:
+            dJointSetHinge2Param(joint, parameter, value);
+            break;
+        case dJointTypeUniversal:
+            dJointSetUniversalParam(joint, parameter, value);
+            break;
+        case dJointTypeSlider:
+            dJointSetSliderParam(joint, parameter, value);
+            break;
+        case dJointTypeBall:
+            dJointSetBallParam(joint, parameter, value);
+            break;
+        case dJointTypeFixed:
+            dJointSetFixedParam(joint, parameter, value);
+            break;
+        default:
+            break;
+    }
+}
+
+dReal GetODEParameter(dJointID joint, int parameter) {
+    switch (dJointGetType(joint)) {
+        case dJointTypeHinge:
+            return dJointGetHingeParam(joint, parameter);
+        case dJointTypeHinge2:
+            return dJointGetHinge2Param(joint, parameter);
+        case dJointTypeUniversal:
+            return dJointGetUniversalParam(joint, parameter);
+        case dJointTypeSlider:
+            return dJointGetSliderParam(joint, parameter);
+        case dJointTypeBall:
+            return dJointGetBallParam(joint, parameter);
+        case dJointTypeFixed:
+            return dJointGetFixedParam(joint, parameter);
+        default:
+            return 0;
+    }
+}
 }  // namespace
 
 bool Joint::Parallel(const salt::Vector3f& a, const salt::Vector3f& b) {
@@ -45,6 +95,15 @@ bool Joint::Parallel(const salt::Vector3f& a, const salt::Vector3f& b) {
     return std::sqrt(cx * cx + cy * cy + cz * cz) /
                (std::sqrt(ax * ax + ay * ay + az * az) * std::sqrt(bx * bx + by * by + bz * bz)) <
            physics::kMinAxisSine;
+}
+
+salt::Vector3f Joint::Turned(dBodyID body, const salt::Vector3f& direction) {
+    if (!body) return direction;
+    const dReal* r = dBodyGetRotation(body);
+    const double x = direction.x(), y = direction.y(), z = direction.z();
+    return salt::Vector3f(static_cast<float>(r[0] * x + r[1] * y + r[2] * z),
+                          static_cast<float>(r[4] * x + r[5] * y + r[6] * z),
+                          static_cast<float>(r[8] * x + r[9] * y + r[10] * z));
 }
 
 boost::shared_ptr<Joint> Joint::GetJoint(dJointID joint) {
@@ -61,47 +120,46 @@ void Joint::OnLink() {
         return;
     }
     mODEJoint = CreateODEJoint(world);
+    mFresh = true;
     dJointSetData(mODEJoint, this);
     for (int axis = 0; axis < 2; ++axis) {
         SetParameter(AxisParameter(dParamFudgeFactor, axis),
                      static_cast<float>(physics::kJointFudgeFactor));
     }
     if (mFeedbackEnabled) dJointSetFeedback(mODEJoint, &mFeedback);
+    // Attached before it was linked: ODE gets the joint now.
+    mAnchorChanged = mAnchorSet;
+    mAxesChanged = AxesSet();
+    Update();
 }
 
 void Joint::DestroyODEObject() {
     if (!mODEJoint) return;
     dJointDestroy(mODEJoint);
     mODEJoint = nullptr;
+    mPending = false;
 }
 
 bool Joint::Attach(const boost::shared_ptr<Body>& body1, const boost::shared_ptr<Body>& body2) {
-    if (!mODEJoint) return false;
-    // What ODE gets: a body node not (or no longer) in a world's physics is the world to it.
-    dBodyID b1 = body1 ? body1->GetODEBody() : nullptr;
-    dBodyID b2 = body2 ? body2->GetODEBody() : nullptr;
-    if (!b1 && !b2) return false;
     const physics::ValueCheck check(*this, "attach");
-    if (b1 == b2) {
-        return check.Refuse("bodies", BodyText(b1) + " and " + BodyText(b2),
+    const auto text = [](const boost::shared_ptr<Body>& body) {
+        return body ? "'" + body->GetFullPath() + "'" : std::string("the world");
+    };
+    if (!body1 && !body2)
+        return check.Refuse("bodies", "the world and the world",
+                            "a joint connects at least one body");
+    if (body1 == body2) {
+        return check.Refuse("bodies", text(body1) + " and " + text(body2),
                             "a joint connects two different bodies");
     }
-    const dWorldID world = GetWorldID();
-    for (dBodyID body : {b1, b2}) {
-        if (body && dBodyGetWorld(body) != world)
-            return check.Refuse("body", BodyText(body), "it moves in another scene's world");
-    }
-    if (NeedsTwoBodies() && (!b1 || !b2)) {
-        return check.Refuse("bodies", BodyText(b1) + " and " + BodyText(b2),
+    if (NeedsTwoBodies() && (!body1 || !body2)) {
+        return check.Refuse("bodies", text(body1) + " and " + text(body2),
                             "the joint connects two bodies, not a body and the world");
     }
-    // The anchor and axes are checked for the new bodies before ODE holds any of it.
-    const WorldGeometry geometry =
-        ToWorld(b1 ? body1->GetWorldTransform() : GetParentWorldTransform());
-    if (!CheckWorldGeometry(check, geometry, b1, b2, true, AxesSet())) return false;
-    dJointAttach(mODEJoint, b1, b2);
-    HandGeometry(geometry, mAnchorSet, AxesSet());
-    OnAttached();
+    mRequested[0] = body1;
+    mRequested[1] = body2;
+    mAttachAsked = true;
+    Update();
     return true;
 }
 
@@ -136,126 +194,232 @@ bool Joint::IsAttached() const {
     return mODEJoint && (dJointGetBody(mODEJoint, 0) || dJointGetBody(mODEJoint, 1));
 }
 
-salt::Matrix Joint::GetAnchorFrame() const {
-    boost::shared_ptr<Body> first = GetBody(BI_FIRST);
-    if (first) return first->GetWorldTransform();
-    return GetParentWorldTransform();
-}
-
 bool Joint::AxesSet() const {
     return mAxisSet[0] || (AxisCount() == 2 && mAxisSet[1]);
 }
 
-Joint::WorldGeometry Joint::ToWorld(const salt::Matrix& frame) const {
-    WorldGeometry geometry;
-    geometry.anchor = frame.Transform(mLocalAnchor);
-    for (int axis = 0; axis < 2; ++axis) geometry.axes[axis] = frame.Rotate(LocalAxis(axis));
-    return geometry;
+dBodyID Joint::RequestedBody(int index) const {
+    const boost::shared_ptr<Body> body = mRequested[index].lock();
+    return body ? body->GetODEBody() : nullptr;
 }
 
-bool Joint::CheckWorldGeometry(const physics::ValueCheck& check, const WorldGeometry& geometry,
-                               dBodyID b1, dBodyID b2, bool hold, bool axes) const {
-    if (hold) {
-        // Each body holds the anchor as an offset of its own: a far one makes the step fail, and
-        // so does one farther out than the body's inertia bears, as a contact there would.
-        for (dBodyID body : {b1, b2}) {
-            const dBodyID other = body == b1 ? b2 : b1;
-            const double distance = physics::ValueCheck::Length(
-                HoldPoint(geometry, body, other) -
-                (body ? ToVector(dBodyGetPosition(body)) : salt::Vector3f()));
-            const std::string problem =
-                !(distance <= physics::kMaxCoordinate)
-                    ? "it must be finite and at most " +
-                          physics::ValueCheck::Text(physics::kMaxCoordinate) + " m from " +
-                          (body ? BodyText(body) : std::string("the origin"))
-                    : AnchorLeverProblem(body, distance);
-            if (problem.empty()) continue;
-            if (mAnchorSet) {
-                return check.Refuse(
-                    "anchor", physics::ValueCheck::Text(geometry.anchor) + " m (world)", problem);
+std::string Joint::RequestedText(int index) const {
+    const boost::shared_ptr<Body> body = mRequested[index].lock();
+    if (!body) return "the world";
+    return "'" + body->GetFullPath() + "'" + (body->GetODEBody() ? "" : " (out of the physics)");
+}
+
+salt::Vector3f Joint::DefaultAxis(int axis, dBodyID first, dBodyID second) const {
+    (void)axis;
+    return Turned(first ? first : second, salt::Vector3f(1, 0, 0));
+}
+
+Joint::Plan Joint::MakePlan() {
+    Plan plan;
+    plan.world = GetWorldID();
+    plan.bodies[0] = RequestedBody(0);
+    plan.bodies[1] = RequestedBody(1);
+    const dBodyID first = plan.bodies[0];
+    // Given in the first body's frame; ODE's own default lies at its centre, or at the origin
+    // when the world comes first.
+    const salt::Matrix frame =
+        first ? Body::GetBody(first)->GetWorldTransform() : GetParentWorldTransform();
+    plan.anchor = mAnchorSet ? frame.Transform(mLocalAnchor) : BodyPosition(first);
+    for (int axis = 0; axis < 2; ++axis) {
+        plan.axes[axis] = mAxisSet[axis] ? frame.Rotate(mLocalAxis[axis])
+                                         : DefaultAxis(axis, first, plan.bodies[1]);
+    }
+    return plan;
+}
+
+salt::Vector3f Joint::HoldPoint(const Plan& plan, dBodyID body, dBodyID other) const {
+    if (HasAnchor()) return plan.anchor;
+    // A fixed joint or slider keeps the offset the bodies have: it holds each where the other
+    // is, and a body to the world where it is.
+    return other ? BodyPosition(other) : BodyPosition(body);
+}
+
+Joint::Verdict Joint::Judge(const Plan& plan) const {
+    using physics::ValueCheck;
+    const dBodyID b1 = plan.bodies[0];
+    const dBodyID b2 = plan.bodies[1];
+    const std::string bodies = RequestedText(0) + " and " + RequestedText(1);
+    if (!b1 && !b2) return {"bodies", bodies, "neither moves in the physics"};
+    for (dBodyID body : {b1, b2}) {
+        if (body && dBodyGetWorld(body) != plan.world)
+            return {"body", BodyText(body), "it moves in another scene's world"};
+    }
+    if (NeedsTwoBodies() && (!b1 || !b2))
+        return {"bodies", bodies, "the joint connects two bodies, not a body and the world"};
+
+    // Each body holds the anchor as an offset of its own: a far one makes the step fail, and so
+    // does one farther out than the body's inertia bears, as a contact there would.
+    for (dBodyID body : {b1, b2}) {
+        const double distance =
+            ValueCheck::Length(HoldPoint(plan, body, body == b1 ? b2 : b1) - BodyPosition(body));
+        std::string problem;
+        if (!(distance <= physics::kMaxCoordinate)) {
+            problem = "it must be finite and at most " + ValueCheck::Text(physics::kMaxCoordinate) +
+                      " m from " + (body ? BodyText(body) : std::string("the origin"));
+        } else if (body) {
+            const std::string lever =
+                Body::LeverProblem(Body::GetBody(body)->GetSmallestMoment(), distance);
+            if (!lever.empty()) {
+                problem = "it lies " + ValueCheck::Text(distance) + " m from the centre of " +
+                          BodyText(body) + ", " + lever;
             }
-            return check.Refuse("bodies", BodyText(b1) + " and " + BodyText(b2),
-                                std::string(HasAnchor() ? "without an anchor of its own the joint "
-                                                          "holds each where the other is: "
-                                                        : "the joint holds each where the other "
-                                                          "is: ") +
-                                    problem);
+        }
+        if (problem.empty()) continue;
+        if (!HasAnchor())
+            return {"bodies", bodies, "the joint holds each where the other is: " + problem};
+        if (mAnchorSet) return {"anchor", ValueCheck::Text(plan.anchor) + " m (world)", problem};
+        return {"default anchor", ValueCheck::Text(plan.anchor) + " m (world)",
+                problem +
+                    "; ODE holds an anchor left unset at the first body's centre, at the "
+                    "origin when the world comes first: set the anchor"};
+    }
+
+    for (int axis = 0; axis < AxisCount(); ++axis) {
+        const salt::Vector3f& a = plan.axes[axis];
+        if (!salt::IsFinite(a) || ValueCheck::Length(a) < physics::kMinAxisLength) {
+            return {"axis (world)", ValueCheck::Text(a),
+                    "a direction must be finite and not zero in the world"};
         }
     }
-    if (!axes) return true;
-    for (int axis = 0; axis < AxisCount(); ++axis)
-        if (!check.Direction("axis (world)", geometry.axes[axis])) return false;
-    if (AxisCount() == 2 && Parallel(geometry.axes[0], geometry.axes[1])) {
-        return check.Refuse("axes (world)",
-                            physics::ValueCheck::Text(geometry.axes[0]) + " and " +
-                                physics::ValueCheck::Text(geometry.axes[1]),
-                            "they must not be parallel");
+    if (AxisCount() == 2 && Parallel(plan.axes[0], plan.axes[1])) {
+        const std::string axes =
+            ValueCheck::Text(plan.axes[0]) + " and " + ValueCheck::Text(plan.axes[1]);
+        if (mAxisSet[0] && mAxisSet[1]) return {"axes (world)", axes, "they must not be parallel"};
+        return {std::string(mAxisSet[0] || mAxisSet[1] ? "axes (world, one of them ODE's default)"
+                                                       : "default axes (world)"),
+                axes,
+                "they must not be parallel; ODE's defaults are the first body's x and the second "
+                "body's y (the world's y): set both axes"};
     }
-    return true;
+
+    for (int axis = 0; axis < AxisCount(); ++axis) {
+        const dReal low = GetODEParameter(mODEJoint, AxisParameter(dParamLoStop, axis));
+        const dReal high = GetODEParameter(mODEJoint, AxisParameter(dParamHiStop, axis));
+        if (low <= high) continue;
+        return {"stops",
+                ValueCheck::Text(low * kRadToDeg) + " deg (low) and " +
+                    ValueCheck::Text(high * kRadToDeg) + " deg (high) of axis " +
+                    std::to_string(axis),
+                "the low stop must not be above the high one (ODE would ignore both)"};
+    }
+    return Verdict();
 }
 
-std::string Joint::AnchorLeverProblem(dBodyID body, double distance) {
-    const boost::shared_ptr<Body> node = Body::GetBody(body);
-    const std::string lever =
-        node ? Body::LeverProblem(node->GetSmallestMoment(), distance) : std::string();
-    if (lever.empty()) return lever;
-    return "it lies " + physics::ValueCheck::Text(distance) + " m from the centre of " +
-           BodyText(body) + ", " + lever;
+void Joint::RenewODEJoint() {
+    const dJointID old = mODEJoint;
+    mODEJoint = CreateODEJoint(GetWorldID());
+    for (int group = 0; group < 2; ++group) {
+        for (int parameter = 0; parameter < dParamsInGroup; ++parameter) {
+            const int number = AxisParameter(parameter, group);
+            SetODEParameter(mODEJoint, number, GetODEParameter(old, number));
+        }
+    }
+    dJointSetData(mODEJoint, this);
+    if (mFeedbackEnabled) dJointSetFeedback(mODEJoint, &mFeedback);
+    dJointDestroy(old);
+    mFresh = true;
 }
 
-salt::Vector3f Joint::HoldPoint(const WorldGeometry& geometry, dBodyID body, dBodyID other) const {
-    if (HasAnchor() && mAnchorSet) return geometry.anchor;
-    if (other) return ToVector(dBodyGetPosition(other));
-    // Without an anchor ODE holds a body to the world at the origin; a joint without anchors
-    // keeps the place the body had.
-    return HasAnchor() || !body ? salt::Vector3f() : ToVector(dBodyGetPosition(body));
+void Joint::AttachODE(dBodyID first, dBodyID second) {
+    // A joint attached before holds the anchor and axes of then, relative to those bodies.
+    if (!mFresh) RenewODEJoint();
+    mFresh = false;
+    if (AxisCount() == 2 &&
+        Parallel(DefaultAxis(0, first, second), DefaultAxis(1, first, second))) {
+        // ODE's attach derives the joint's rest rotations from its default axes: for parallel
+        // ones a hinge-2 joint aborts and a universal one keeps garbage. Sharing one turn, the
+        // bodies' x and y are at right angles; the axes handed next replace what it derived.
+        const dBodyID turned = first ? first : second;
+        const dBodyID other = first ? second : nullptr;
+        dMatrix3 own;
+        std::copy(dBodyGetRotation(turned), dBodyGetRotation(turned) + 12, own);
+        dMatrix3 shared;
+        if (other) {
+            std::copy(dBodyGetRotation(other), dBodyGetRotation(other) + 12, shared);
+        } else {
+            dRSetIdentity(shared);
+        }
+        dBodySetRotation(turned, shared);
+        dJointAttach(mODEJoint, first, second);
+        dBodySetRotation(turned, own);
+    } else {
+        dJointAttach(mODEJoint, first, second);
+    }
+    OnAttached();
+}
+
+void Joint::Hand(const Plan& plan) {
+    if (dJointGetBody(mODEJoint, 0) != plan.bodies[0] ||
+        dJointGetBody(mODEJoint, 1) != plan.bodies[1]) {
+        AttachODE(plan.bodies[0], plan.bodies[1]);
+        mAnchorChanged = mAnchorSet;
+        mAxesChanged = AxesSet();
+    }
+    // The axes first: ODE derives a hinge-2's frame from the axes it holds when an anchor is set.
+    if (mAxesChanged) ApplyAxes(plan.axes[0], plan.axes[1]);
+    if (mAnchorChanged && HasAnchor()) ApplyAnchor(plan.anchor);
+    mAnchorChanged = false;
+    mAxesChanged = false;
+}
+
+void Joint::Update() {
+    if (!mODEJoint || !mAttachAsked) return;
+    const Plan plan = MakePlan();
+    if (Judge(plan).rule.empty()) {
+        Hand(plan);
+        mPending = false;
+        return;
+    }
+    // ODE keeps what it had until the step: a later setter may still mend the joint.
+    if (mPending) return;
+    const boost::shared_ptr<World> world = GetWorld();
+    if (!world) return;
+    mPending = true;
+    world->AddPendingJoint(boost::static_pointer_cast<Joint>(GetSelf()));
+}
+
+void Joint::Settle() {
+    if (!mPending) return;
+    mPending = false;
+    if (!mODEJoint || !mAttachAsked) return;
+    const Plan plan = MakePlan();
+    const Verdict verdict = Judge(plan);
+    if (verdict.rule.empty()) {
+        Hand(plan);
+        return;
+    }
+    physics::ValueCheck(*this, "Step", "the joint is detached until a change mends it")
+        .Refuse(verdict.what, verdict.value, verdict.rule);
+    if (IsAttached()) dJointAttach(mODEJoint, nullptr, nullptr);
+}
+
+salt::Vector3f Joint::GetAnchor(EBodyIndex index) const {
+    (void)index;
+    return salt::Vector3f();
 }
 
 double Joint::GetAnchorReach(dBodyID body) const {
-    if (!IsAttached() || !body) return -1.0;
-    const dBodyID first = dJointGetBody(mODEJoint, 0);
-    const dBodyID other = first == body ? dJointGetBody(mODEJoint, 1) : first;
-    const WorldGeometry geometry = ToWorld(GetAnchorFrame());
-    return physics::ValueCheck::Length(HoldPoint(geometry, body, other) -
-                                       ToVector(dBodyGetPosition(body)));
-}
-
-void Joint::HandGeometry(const WorldGeometry& geometry, bool anchor, bool axes) {
-    if (anchor) ApplyAnchor(geometry.anchor);
-    if (axes) ApplyAxes(geometry.axes[0], geometry.axes[1]);
-}
-
-bool Joint::ApplyGeometry(const physics::ValueCheck& check, bool anchor, bool axes) {
-    if (!IsAttached()) return true;
-    anchor = anchor && mAnchorSet;
-    axes = axes && AxesSet();
-    const WorldGeometry geometry = ToWorld(GetAnchorFrame());
-    if (!CheckWorldGeometry(check, geometry, dJointGetBody(mODEJoint, 0),
-                            dJointGetBody(mODEJoint, 1), anchor, axes))
-        return false;
-    HandGeometry(geometry, anchor, axes);
-    return true;
-}
-
-salt::Vector3f Joint::LocalAxis(int axis) const {
-    if (mAxisSet[axis]) return mLocalAxis[axis];
-    const salt::Vector3f fallback = axis == 0 ? salt::Vector3f(1, 0, 0) : salt::Vector3f(0, 1, 0);
-    const int other = 1 - axis;
-    if (mAxisSet[other] && Parallel(fallback, mLocalAxis[other])) return salt::Vector3f(0, 0, 1);
-    return fallback;
+    if (mPending || !IsAttached() || !body) return -1.0;
+    const EBodyIndex index = dJointGetBody(mODEJoint, 0) == body ? BI_FIRST : BI_SECOND;
+    const dBodyID other = dJointGetBody(mODEJoint, index == BI_FIRST ? 1 : 0);
+    const salt::Vector3f hold =
+        HasAnchor() ? GetAnchor(index) : (other ? BodyPosition(other) : BodyPosition(body));
+    return physics::ValueCheck::Length(hold - BodyPosition(body));
 }
 
 bool Joint::SetLocalAnchor(const salt::Vector3f& anchor, const char* method) {
     const physics::ValueCheck check(*this, method);
     if (!check.Near("anchor", anchor, physics::kMaxCoordinate, "m")) return false;
-    const salt::Vector3f before = mLocalAnchor;
-    const bool wasSet = mAnchorSet;
     mLocalAnchor = anchor;
     mAnchorSet = true;
-    if (ApplyGeometry(check, true, false)) return true;
-    mLocalAnchor = before;
-    mAnchorSet = wasSet;
-    return false;
+    mAnchorChanged = true;
+    Update();
+    return true;
 }
 
 bool Joint::CheckAxisNumber(const physics::ValueCheck& check, int axis) const {
@@ -267,21 +431,11 @@ bool Joint::CheckAxisNumber(const physics::ValueCheck& check, int axis) const {
 bool Joint::SetLocalAxis(int axis, const salt::Vector3f& direction, const char* method) {
     const physics::ValueCheck check(*this, method);
     if (!CheckAxisNumber(check, axis) || !check.Direction("axis", direction)) return false;
-    const salt::Vector3f unit = Unit(direction);
-    const int other = 1 - axis;
-    if (AxisCount() == 2 && mAxisSet[other] && Parallel(unit, mLocalAxis[other])) {
-        return check.Refuse(
-            "axis", physics::ValueCheck::Text(direction),
-            "it is parallel to the other axis " + physics::ValueCheck::Text(mLocalAxis[other]));
-    }
-    const salt::Vector3f before = mLocalAxis[axis];
-    const bool wasSet = mAxisSet[axis];
-    mLocalAxis[axis] = unit;
+    mLocalAxis[axis] = Unit(direction);
     mAxisSet[axis] = true;
-    if (ApplyGeometry(check, false, true)) return true;
-    mLocalAxis[axis] = before;
-    mAxisSet[axis] = wasSet;
-    return false;
+    mAxesChanged = true;
+    Update();
+    return true;
 }
 
 bool Joint::SetParameter(int parameter, float value) {
@@ -300,49 +454,12 @@ bool Joint::SetParameter(int parameter, float value) {
                     "a constraint force mixing must not be negative");
     }
     if (!mODEJoint) return false;
-    switch (dJointGetType(mODEJoint)) {
-        case dJointTypeHinge:
-            dJointSetHingeParam(mODEJoint, parameter, value);
-            break;
-        case dJointTypeHinge2:
-            dJointSetHinge2Param(mODEJoint, parameter, value);
-            break;
-        case dJointTypeUniversal:
-            dJointSetUniversalParam(mODEJoint, parameter, value);
-            break;
-        case dJointTypeSlider:
-            dJointSetSliderParam(mODEJoint, parameter, value);
-            break;
-        case dJointTypeBall:
-            dJointSetBallParam(mODEJoint, parameter, value);
-            break;
-        case dJointTypeFixed:
-            dJointSetFixedParam(mODEJoint, parameter, value);
-            break;
-        default:
-            break;
-    }
+    SetODEParameter(mODEJoint, parameter, value);
     return true;
 }
 
 float Joint::GetParameter(int parameter) const {
-    if (!mODEJoint) return 0.0f;
-    switch (dJointGetType(mODEJoint)) {
-        case dJointTypeHinge:
-            return static_cast<float>(dJointGetHingeParam(mODEJoint, parameter));
-        case dJointTypeHinge2:
-            return static_cast<float>(dJointGetHinge2Param(mODEJoint, parameter));
-        case dJointTypeUniversal:
-            return static_cast<float>(dJointGetUniversalParam(mODEJoint, parameter));
-        case dJointTypeSlider:
-            return static_cast<float>(dJointGetSliderParam(mODEJoint, parameter));
-        case dJointTypeBall:
-            return static_cast<float>(dJointGetBallParam(mODEJoint, parameter));
-        case dJointTypeFixed:
-            return static_cast<float>(dJointGetFixedParam(mODEJoint, parameter));
-        default:
-            return 0.0f;
-    }
+    return mODEJoint ? static_cast<float>(GetODEParameter(mODEJoint, parameter)) : 0.0f;
 }
 
 bool Joint::CheckAxisParameter(const char* method, int axis, const char* what, float value,
@@ -394,17 +511,11 @@ bool Joint::SetStopDeg(int axis, float deg, bool low) {
                                 physics::ValueCheck::Text(physics::kMaxBodyExtent) +
                                 " m from its start");
     }
-    // ODE ignores crossed stops (the joint would move freely); they are compared as ODE holds
-    // them, so that equal stops lock the joint.
+    // Held by ODE at once, as float radians; the pair is judged with the joint.
     const float rad = static_cast<float>(deg * kDegToRad);
-    const float otherRad = GetParameter(AxisParameter(low ? dParamHiStop : dParamLoStop, axis));
-    if (mODEJoint && (low ? rad > otherRad : rad < otherRad)) {
-        return check.Refuse("angle", physics::ValueCheck::Text(deg) + " deg",
-                            std::string("it must not be ") +
-                                (low ? "above the high" : "below the low") + " stop, " +
-                                physics::ValueCheck::Text(otherRad * kRadToDeg) + " deg");
-    }
-    return SetParameter(AxisParameter(low ? dParamLoStop : dParamHiStop, axis), rad);
+    if (!SetParameter(AxisParameter(low ? dParamLoStop : dParamHiStop, axis), rad)) return false;
+    Update();
+    return true;
 }
 
 bool Joint::SetLowStopDeg(int axis, float deg) {

@@ -14,25 +14,27 @@ class Body;
 /**
  * An ODE joint between two bodies (or a body and the static world). Made on link; "attach"
  * connects it. Anchors and axes are given in the frame of the first attached body (the moved
- * part, as scene files give them; the Transform above the joint when the first is the world)
- * and may be set before the bodies are attached: they take effect when attached. Angles are
- * reported in degrees (ODE radians * 57.29577951308232, as float), rates in deg/s.
+ * part, as scene files give them; the Transform above the joint when the first is the world),
+ * whichever Transform holds the joint, and may be set before or after the bodies are attached.
+ * Angles are reported in degrees (ODE radians * 57.29577951308232, as float), rates in deg/s.
  *
- * Until the scene sets it, an axis is the joint's default: the first axis x, the second y, or z
- * where that default would be parallel to the other axis a scene set. An axis is kept as a unit
- * vector, normalised in double where it is set, so that no turn into world coordinates can
- * overflow it.
+ * A joint is judged as ODE will step it, whatever the order of its setters. A setter refuses
+ * (one error line, nothing changed, false) only what is wrong in its own value: a number that
+ * is not finite, a zero axis, an anchor farther than physics::kMaxCoordinate in its frame, a
+ * stop beyond its range, an axis the joint does not have, a path that leads to no body, one body
+ * twice, and the world for a hinge-2 joint. What depends on more than one setter or on the
+ * bodies (where the anchor lies from each body and whether its inertia bears it, the axes
+ * against each other once turned into the world, the stop pair, the bodies' physics and world)
+ * is judged on the whole joint: after each setter, when the joint as it then stands is one ODE
+ * can step it is handed to ODE at once; else ODE keeps what it had and the joint is judged
+ * again before the next physics step (Settle), where one that still cannot be stepped is
+ * detached with one error line naming it, the rule and the values, until a change mends it.
  *
- * What ODE cannot take is refused with one error line (valuecheck.h), keeping what was there:
- * attaching one body twice, a body of another scene's world, or a hinge-2 joint to one body; an
- * anchor farther than physics::kMaxCoordinate; a zero axis, the two axes of a universal or hinge-2
- * joint parallel; a value for an axis the joint does not have; and any value that is not finite.
- * The anchor and axes are checked again as ODE gets them, in world coordinates: the anchor within
- * physics::kMaxCoordinate of each body the joint connects (of the origin for the world) and no
- * farther from a body's centre than its inertia bears (Body::LeastMoment), the axes directions,
- * not parallel. A joint without an anchor of its own holds each body where the other is (to the
- * world: at the origin; a slider and a fixed joint keep the offset the bodies had): the distance
- * of the two bodies is checked the same way when it is attached.
+ * What a scene leaves unset is ODE's own default for a joint attached afresh (valuecheck.h):
+ * the anchor at the first body's centre (at the origin when the world comes first), a hinge's or
+ * slider's axis along the x of the body ODE holds first, a universal or hinge-2 joint's first
+ * axis along the first body's x and its second along the second body's y (the world's y for the
+ * world). A joint attached again to other bodies starts afresh, keeping its parameters.
  *
  * Script functions (axis 0 is the first axis, 1 the second):
  *   attach path1 path2           bodies by node path, relative to the joint or absolute; a path
@@ -41,8 +43,8 @@ class Body;
  *   setJointMaxSpeed1 v          speed limit of the first axis' motor commands, rad/s (abs)
  *   setJointMaxSpeed2 v          of the second axis
  *   setLowStopDeg axis deg       the joint's lower stop on that axis, degrees (-180 .. 180 for
- *                                a turning axis), not above the upper one
- *   setHighStopDeg axis deg      the upper stop, not below the lower one
+ *                                a turning axis), not above the upper one when stepped
+ *   setHighStopDeg axis deg      the upper stop
  */
 class Joint : public ODEObject {
 public:
@@ -55,13 +57,12 @@ public:
     /** The Joint node of an ODE joint, or null. */
     static boost::shared_ptr<Joint> GetJoint(dJointID joint);
 
-    /** Connects the bodies (null = the static world) and applies the stored anchor and axes;
-        false without an ODE joint, when both are null, and (logged) for one body twice or a body
-        of another world. */
+    /** Asks for the bodies (null = the static world) and judges the joint with them; false
+        (logged) for none, for one body twice and for a hinge-2 joint to the world. */
     bool Attach(const boost::shared_ptr<Body>& body1, const boost::shared_ptr<Body>& body2);
     /** Attach by node paths (see "attach"); false (logged) when a path leads to no body. */
     bool Attach(const std::string& path1, const std::string& path2);
-    /** An attached body, or null (the world, or not attached). */
+    /** A body ODE holds the joint to, or null (the world, or not attached). */
     boost::shared_ptr<Body> GetBody(EBodyIndex index) const;
 
     /** An ODE joint parameter (dParamVel, dParamFMax2, ...; angles in radians); a value that
@@ -79,8 +80,8 @@ public:
     /** The motor's target velocity, deg/s. */
     float GetAngularMotorVelocity(int axis) const;
     /** A turning axis' stops lie from -180 to 180 degrees, a sliding axis' (a position, read
-        as degrees and turned into radians: metres) within physics::kMaxBodyExtent of its start;
-        a low stop above the high one, or a high one below the low one, is refused. */
+        as degrees and turned into radians: metres) within physics::kMaxBodyExtent of its start.
+        ODE holds a stop at once; a low stop above the high one is judged with the joint. */
     bool SetLowStopDeg(int axis, float deg);
     bool SetHighStopDeg(int axis, float deg);
 
@@ -97,17 +98,24 @@ public:
     salt::Vector3f GetFeedbackForce(EBodyIndex index) const;
     salt::Vector3f GetFeedbackTorque(EBodyIndex index) const;
 
-    /** The anchor in the frame of the first body; applied when attached. method names the
-        setter in an error line. */
+    /** The anchor in the frame of the first body. method names the setter in an error line. */
     bool SetLocalAnchor(const salt::Vector3f& anchor, const char* method = "setAnchor");
-    /** An axis (below AxisCount) in the frame of the first body; applied when attached. */
+    /** An axis (below AxisCount) in the frame of the first body. */
     bool SetLocalAxis(int axis, const salt::Vector3f& direction, const char* method);
-    /** How far the joint holds body, one it connects, from the body's centre, m (see
-        HoldPoint); -1 while not attached. */
+    /** The anchor ODE holds on the body of that index, world m; zero for a joint without
+        anchors or not attached. */
+    virtual salt::Vector3f GetAnchor(EBodyIndex index) const;
+    /** How far the joint ODE steps holds body, one it connects, from the body's centre, m (the
+        anchor; without anchors the partner's centre, for the world the body's own place); -1
+        while not attached or while a change waits for the step's judgement. */
     double GetAnchorReach(dBodyID body) const;
     /** Why moving the bodies moved, and no other, would stretch a joint that holds one of them to
         a body that stays or to the world (naming the joint and the two), or empty. */
     static std::string StretchedBy(const std::vector<dBodyID>& moved);
+
+    /** Before a physics step: a joint whose change was not handed to ODE is judged as it now
+        stands, and handed, or detached with one error line. */
+    void Settle();
 
     void OnLink() override;
     void DestroyODEObject() override;
@@ -124,7 +132,11 @@ protected:
         (void)first;
         (void)second;
     }
-    /** Runs after the bodies were attached and the anchor and axes applied. */
+    /** The world direction ODE gives an axis of a joint attached afresh to first and second
+        (null: the world) that the scene leaves unset: by default the x of the body ODE holds
+        first (the second when the first is the world). */
+    virtual salt::Vector3f DefaultAxis(int axis, dBodyID first, dBodyID second) const;
+    /** Runs after ODE attached the bodies, before the anchor and axes are handed. */
     virtual void OnAttached() {}
     /** True for a joint ODE makes only between two bodies, never a body and the world. */
     virtual bool NeedsTwoBodies() const { return false; }
@@ -133,62 +145,82 @@ protected:
     /** True for a joint that holds its bodies at an anchor, false for one that keeps their
         offset (fixed, slider). */
     virtual bool HasAnchor() const { return true; }
-    /** A world point or direction from the frame anchors and axes are given in. */
-    salt::Matrix GetAnchorFrame() const;
+    /** True once ODE holds the joint to a body. */
+    bool IsAttached() const;
+    /** A direction in body's frame turned into the world (the world's own for null), in
+        double. */
+    static salt::Vector3f Turned(dBodyID body, const salt::Vector3f& direction);
     /** Whether two directions are too near parallel to be the two axes of one joint
         (physics::kMinAxisSine). */
     static bool Parallel(const salt::Vector3f& a, const salt::Vector3f& b);
 
 private:
-    /** The anchor and axes as ODE gets them: world coordinates. */
-    struct WorldGeometry {
+    /** The joint as ODE would step it: the bodies (null: the world) and the anchor and axes in
+        world coordinates, set or ODE's defaults. */
+    struct Plan {
+        dWorldID world;
+        dBodyID bodies[2];
         salt::Vector3f anchor;
         salt::Vector3f axes[2];
     };
+    /** Why a plan cannot be stepped: an error line's what, value and rule; empty rule: it can. */
+    struct Verdict {
+        std::string what;
+        std::string value;
+        std::string rule;
+    };
 
-    /** True once the joint connects a body: ODE then takes anchors and axes. */
-    bool IsAttached() const;
-    /** The stored anchor and axes in world coordinates, for a first body (or frame) at frame. */
-    WorldGeometry ToWorld(const salt::Matrix& frame) const;
-    /** Whether ODE can take geometry in a joint of b1 and b2 (null: the world): where each body
-        is held (hold) and the axes, where asked for; refused with check's line. */
-    bool CheckWorldGeometry(const physics::ValueCheck& check, const WorldGeometry& geometry,
-                            dBodyID b1, dBodyID b2, bool hold, bool axes) const;
-    /** Where the joint holds body, whose partner is other (null: the world): the anchor, or
-        without one the partner's centre (the world's origin, or for a joint without anchors the
-        body's own place). */
-    salt::Vector3f HoldPoint(const WorldGeometry& geometry, dBodyID body, dBodyID other) const;
-    /** Why body's inertia does not bear an anchor distance m from its centre (an error line's
-        rule), or empty when it does. */
-    static std::string AnchorLeverProblem(dBodyID body, double distance);
-    /** Hands the anchor and the axes, where asked for, to ODE. */
-    void HandGeometry(const WorldGeometry& geometry, bool anchor, bool axes);
-    /** Checks and hands the stored anchor and axes, where asked for, to an attached joint; false
-        (with check's line, nothing handed) for geometry ODE cannot take. */
-    bool ApplyGeometry(const physics::ValueCheck& check, bool anchor, bool axes);
-    /** True once a scene set an axis that ODE takes. */
+    /** The joint as it now stands, its bodies resolved to what ODE would get. */
+    Plan MakePlan();
+    Verdict Judge(const Plan& plan) const;
+    /** Hands a plan ODE can step: attaches afresh where the bodies change, then the axes and the
+        anchor that changed since ODE last took them. */
+    void Hand(const Plan& plan);
+    /** Hands the joint to ODE when it can be stepped as it stands, else leaves it to Settle. */
+    void Update();
+    /** dJointAttach with ODE's defaults at hand: where a two-axis joint's default axes would be
+        parallel, ODE's attach (which works from them) runs while the first body shares the
+        second's turn, which is put back before the axes are handed. */
+    void AttachODE(dBodyID first, dBodyID second);
+    /** A fresh ODE joint in place of one attached before, with the same parameters. */
+    void RenewODEJoint();
+    /** The body of an attach request as ODE would get it: null for the world or a body out of
+        the physics. */
+    dBodyID RequestedBody(int index) const;
+    /** An attach request as the error lines name it. */
+    std::string RequestedText(int index) const;
+    /** Where the plan holds body, whose partner is other (null: the world). */
+    salt::Vector3f HoldPoint(const Plan& plan, dBodyID body, dBodyID other) const;
+    /** True once a scene set an axis the joint has. */
     bool AxesSet() const;
-    /** An axis in the first body's frame: the one set, else the default (see above). */
-    salt::Vector3f LocalAxis(int axis) const;
     /** Refuses (with check's line) an axis number the joint does not have. */
     bool CheckAxisNumber(const physics::ValueCheck& check, int axis) const;
     bool CheckAxisParameter(const char* method, int axis, const char* what, float value, float low,
                             float high, const char* unit) const;
-    /** A low or high stop (degrees), checked against its bound and the other stop. */
+    /** A low or high stop (degrees), checked against its bound. */
     bool SetStopDeg(int axis, float deg, bool low);
     bool SetJointMaxSpeed(int axis, float speed, const char* method);
 
     // Owned by the World; made in OnLink, freed in DestroyODEObject (or with the World).
     dJointID mODEJoint = nullptr;
+    // True while ODE's joint has never been attached: it holds ODE's defaults.
+    bool mFresh = true;
     // Forces written by each step while enabled; at a fixed address ODE keeps a pointer to.
     dJointFeedback mFeedback{};
     bool mFeedbackEnabled = false;
-    // Anchor in the first body's frame, m, and axes there as unit vectors; set by the scene,
-    // applied on attach.
+    // The bodies "attach" asked for (null: the world), once asked; set by the scene.
+    bool mAttachAsked = false;
+    boost::weak_ptr<Body> mRequested[2];
+    // Anchor in the first body's frame, m, and axes there as unit vectors; set by the scene.
     salt::Vector3f mLocalAnchor;
-    salt::Vector3f mLocalAxis[2] = {salt::Vector3f(1, 0, 0), salt::Vector3f(0, 1, 0)};
+    salt::Vector3f mLocalAxis[2];
     bool mAnchorSet = false;
     bool mAxisSet[2] = {false, false};
+    // Set values ODE has not taken yet (changed, or the joint attached afresh).
+    bool mAnchorChanged = false;
+    bool mAxesChanged = false;
+    // True while a change waits for the judgement before the next step (Settle).
+    bool mPending = false;
     // Motor speed limits, rad/s (absolute); set by the scene.
     float mMaxSpeed[2] = {0.0f, 0.0f};
     bool mMaxSpeedSet[2] = {false, false};

@@ -126,9 +126,10 @@ constexpr float kMinMassLength = 1e-4f;
 // Shortest joint axis: any other is a direction. ODE aborts on normalising a zero axis; an axis
 // is normalised in double when it is stored, which works far below this.
 constexpr float kMinAxisLength = 1e-30f;
-// Smallest sine of the angle between the two axes of a universal or hinge-2 joint. ODE aborts on
-// parallel axes (at setting a hinge-2's, at stepping a universal's); float rounding in turning
-// axes within ~1e-7 of each other into world coordinates can make them exactly parallel.
+// Smallest sine of the angle between the two axes of a universal or hinge-2 joint, its defaults
+// included. ODE aborts on parallel axes (a hinge-2's at its attach and when an anchor or axis is
+// set, a universal's at the step); float rounding in turning axes within ~1e-7 of each other
+// into world coordinates can make them exactly parallel.
 constexpr double kMinAxisSine = 1e-5;
 // Smallest principal moment of inertia of a body, kg m^2: the robot walking and kicking for 20 s
 // with any one part's mass shape (box, sphere or capsule, 0.1 g to 1 kg) at a smallest moment of

@@ -14,7 +14,9 @@ void UniversalJoint::ApplyAnchor(const salt::Vector3f& anchor) {
 
 void UniversalJoint::ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) {
     // ODE takes one axis at a time and finds the joint's rest rotations from it and the other
-    // axis it holds then; for two parallel ones it finds none and goes on with garbage. So the
+    // axis it holds then; for two parallel ones it finds none, says "zero length vector" and
+    // keeps garbage, on which the step aborts (the two it holds may be parallel in the world
+    // after an attach with the bodies' turns shared, Joint::AttachODE). So the
     // first goes first unless it lies along the second ODE holds; then the second goes first,
     // unless it too lies along the other held one: then a coordinate axis along neither stands
     // in for the second meanwhile (of three at right angles, each direction lies along one at
@@ -49,8 +51,18 @@ void UniversalJoint::ApplyAxes(const salt::Vector3f& first, const salt::Vector3f
     setFirst(first);
 }
 
+salt::Vector3f UniversalJoint::DefaultAxis(int axis, dBodyID first, dBodyID second) const {
+    // ODE holds the first axis on the body it holds first and the second on the other (the
+    // world's y without one); with the world first the roles turn: the first axis is the world's
+    // y and the second the body's x.
+    if (!first)
+        return axis == 0 ? salt::Vector3f(0, 1, 0) : Turned(second, salt::Vector3f(1, 0, 0));
+    return axis == 0 ? Turned(first, salt::Vector3f(1, 0, 0))
+                     : Turned(second, salt::Vector3f(0, 1, 0));
+}
+
 salt::Vector3f UniversalJoint::GetAnchor(EBodyIndex index) const {
-    if (!GetODEJoint()) return salt::Vector3f();
+    if (!IsAttached()) return salt::Vector3f();
     dVector3 v;
     if (index == BI_FIRST) {
         dJointGetUniversalAnchor(GetODEJoint(), v);

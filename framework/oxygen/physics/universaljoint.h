@@ -15,7 +15,7 @@ public:
     UniversalJoint() = default;
 
     bool SetAnchor(const salt::Vector3f& anchor) { return SetLocalAnchor(anchor); }
-    salt::Vector3f GetAnchor(EBodyIndex index) const;
+    salt::Vector3f GetAnchor(EBodyIndex index) const override;
     bool SetAxis1(const salt::Vector3f& axis) { return SetLocalAxis(0, axis, "setAxis1"); }
     bool SetAxis2(const salt::Vector3f& axis) { return SetLocalAxis(1, axis, "setAxis2"); }
     /** The angle about an axis (0 or 1), degrees. */
@@ -28,6 +28,7 @@ protected:
     void ApplyAnchor(const salt::Vector3f& anchor) override;
     int AxisCount() const override { return 2; }
     void ApplyAxes(const salt::Vector3f& first, const salt::Vector3f& second) override;
+    salt::Vector3f DefaultAxis(int axis, dBodyID first, dBodyID second) const override;
 };
 
 DECLARE_CLASS(UniversalJoint)

@@ -24,25 +24,46 @@ namespace physics {
  * check that keeps it from ODE:
  * - dJointAttach: one body on both sides ("can't have body1==body2"), a body of another world
  *   ("joint and bodies must be in same world"), a hinge-2 joint with one body ("joint can not be
- *   attached to just one body"): Joint::Attach. A contact joint's bodies are of one world: a
- *   scene's geoms share spaces only with its own (ODEObject::GetSpace).
- * - dJointSet*Axis, dJointSetHinge2Axes: an axis that normalises to nothing, being zero or not
- *   finite ("!bSafeNormalize3Fault"); two linearly dependent hinge-2 axes ("Hinge2 axes must be
- *   chosen to be linearly independent"); two parallel universal axes are taken, and the step then
- *   works from garbage: the axes are unit vectors when stored and checked again in world
- *   coordinates (Joint).
- * - dJointSet*Anchor: any value is taken, but one that is not finite, or farther from a body the
- *   joint holds it for than the body's inertia bears, spoils the step (below): checked in world
- *   coordinates against each body. Without an anchor ODE holds each body where the other is (the
- *   world: at the origin), and dJointSetFixed and a slider keep the bodies' offset: checked the
- *   same way when the joint is attached.
+ *   attached to just one body"). A contact joint's bodies are of one world: a scene's geoms share
+ *   spaces only with its own (ODEObject::GetSpace).
+ * - What ODE computes at dJointAttach (setRelativeValues; with the world first it holds the body
+ *   as its first and marks the joint reversed) for a joint attached afresh, the defaults of what
+ *   a scene leaves unset:
+ *   - ball, hinge, universal, hinge-2: the anchor at the first body's centre; reversed, at the
+ *     world's origin (the joint then pulls the body there);
+ *   - hinge, slider: the axis along the x of the body it holds first;
+ *   - universal: the first axis along the first body's x, the second along the second body's y
+ *     (the world's y without one); reversed, the first axis is the world's y and the second the
+ *     body's x. The rest rotations come from the two (dRFrom2Axes): for parallel ones ODE says
+ *     "zero length vector" and keeps garbage, and the step aborts ("!bSafeNormalize3Fault");
+ *   - hinge-2: the first axis along the first body's x, the second along the second body's y;
+ *     parallel ones abort the attach ("Hinge2 axes must be chosen to be linearly independent");
+ *   - slider: the offset of the bodies (to the world: the body's place); fixed: nothing until
+ *     dJointSetFixed keeps the offset and the relative turn.
+ *   Attached again, a joint keeps its anchor and axes relative to the old bodies and reads them
+ *   against the new ones: the wrapper attaches a fresh joint instead (same parameters), and
+ *   where a two-axis joint's defaults are parallel it attaches while the first body shares the
+ *   second's turn (the world's for none), turning it back before the axes are handed.
+ * - dJointSet*Anchor: the point, relative to each body (to the world: the point itself). Any
+ *   value is taken, but one that is not finite, or farther from a body the joint holds it for
+ *   than the body's inertia bears, spoils the step (below). A hinge's and a universal joint's
+ *   rest rotation is taken anew; a hinge-2's frame is derived again from the axes it holds,
+ *   which must not be parallel then.
+ * - dJointSet*Axis, dJointSetHinge2Axes: the direction normalised, relative to the first body
+ *   (the second axis to the second body); one that normalises to nothing, being zero or not
+ *   finite, aborts ("!bSafeNormalize3Fault"). A universal joint takes one axis at a time, against
+ *   the other it holds: the wrapper orders them so that it never holds two parallel ones; a
+ *   hinge-2 joint takes both.
+ *   All of these are judged together, as ODE will step the joint (Joint::Judge): after each
+ *   setter, and before each step for a joint a setter left in a state ODE cannot step; the axes
+ *   are checked in world coordinates after the turn, as unit vectors.
  * - dJointSet*Param: a force limit under 0 or a fudge factor outside 0..1 is ignored, and so are
- *   crossed stops (the joint turns freely); a value that is not finite, a negative constraint
- *   force mixing, a stop of a turning axis beyond a half turn (ODE's angles run from -180 to 180
- *   degrees: the stop is never met or always passed) and a sliding axis' stop far along it (the
- *   joint is pushed back at the stop's ERP times the distance per step) spoil the step. The
- *   setters refuse them, and an axis the joint does not have; the code's own parameter numbers
- *   are its to get right.
+ *   crossed stops (the joint turns freely: judged with the joint); a value that is not finite, a
+ *   negative constraint force mixing, a stop of a turning axis beyond a half turn (ODE's angles
+ *   run from -180 to 180 degrees: the stop is never met or always passed) and a sliding axis'
+ *   stop far along it (the joint is pushed back at the stop's ERP times the distance per step)
+ *   spoil the step. The setters refuse them, and an axis the joint does not have; the code's own
+ *   parameter numbers are its to get right.
  * - dJointCreateContact: a contact softer than physics::kMaxContactSoftCFM lets the robot through
  *   the ground, a far softer one spoils the step: ContactJointHandler.
  * - dBodySetMass: a mass not over 0 ("mass must be > 0"), an inertia that is not positive

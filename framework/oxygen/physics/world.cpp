@@ -54,7 +54,20 @@ void World::DestroyODEObject() {
 void World::Step(float deltaTime) {
     // ODE refuses a step that is not positive; one that is not finite spoils every body.
     if (!mODEWorld || !(deltaTime > 0.0f) || !std::isfinite(deltaTime)) return;
+    // ODE steps each joint as a whole, as it then stands.
+    if (!mPendingJoints.empty()) {
+        mSettling.swap(mPendingJoints);
+        for (const auto& pending : mSettling) {
+            const boost::shared_ptr<Joint> joint = pending.lock();
+            if (joint) joint->Settle();
+        }
+        mSettling.clear();
+    }
     dWorldStep(mODEWorld, deltaTime);
+}
+
+void World::AddPendingJoint(const boost::shared_ptr<Joint>& joint) {
+    mPendingJoints.push_back(joint);
 }
 
 bool World::SetGravity(const salt::Vector3f& gravity) {
