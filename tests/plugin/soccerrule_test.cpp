@@ -347,12 +347,23 @@ INSTANTIATE_TEST_SUITE_P(
             CrossingCase{"OverTheBarByLessThanARadius", 0.3f, 0.82f, 0.3f, 0.82f, false},
             CrossingCase{"UnderTheBarAtTheLineOverItWhollyOver", 0.3f, 0.795f, 0.3f, 0.805f, false},
             CrossingCase{"OverTheBarAtTheLineUnderItWhollyOver", 0.3f, 0.805f, 0.3f, 0.795f, true},
+            // A 10 m/s shot rising or dropping at 2 m/s: its step goes on 6 cm past the plane to
+            // the bar's other side, which must not change the verdict.
+            CrossingCase{"UnderTheBarWhollyOverOverItAtTheStepsEnd", 0.3f, 0.788f, 0.3f, 0.796f,
+                         true},
+            CrossingCase{"OverTheBarWhollyOverUnderItAtTheStepsEnd", 0.3f, 0.812f, 0.3f, 0.804f,
+                         false},
             CrossingCase{"InsideThePost", 1.04f, 0.04f, 1.04f, 0.04f, true},
             CrossingCase{"BesideThePostByLessThanARadius", 1.07f, 0.04f, 1.07f, 0.04f, false},
             CrossingCase{"InsideThePostAtTheLineBesideItWhollyOver", 1.045f, 0.04f, 1.055f, 0.04f,
                          false},
             CrossingCase{"BesideThePostAtTheLineInsideItWhollyOver", 1.055f, 0.04f, 1.045f, 0.04f,
-                         true}),
+                         true},
+            // Going sideways at 2 m/s: on the post's other side by the step's end.
+            CrossingCase{"InsideThePostWhollyOverBesideItAtTheStepsEnd", 1.038f, 0.04f, 1.046f,
+                         0.04f, true},
+            CrossingCase{"BesideThePostWhollyOverInsideItAtTheStepsEnd", 1.062f, 0.04f, 1.054f,
+                         0.04f, false}),
         ::testing::Values(TI_LEFT, TI_RIGHT)),
     RefereeCrossingTest::Name);
 
