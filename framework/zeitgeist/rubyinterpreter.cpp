@@ -85,13 +85,17 @@ GCValue ToExactText(VALUE value) {
     return GCValue();
 }
 
+// Ruby's own INT handling while scripts or their at_exit blocks run: Ctrl-C raises Interrupt in
+// one that loops, and an INT trap of an earlier script is gone.
+VALUE UseRubysSigInt(VALUE) {
+    return rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("INT"),
+                      rb_str_new_cstr("DEFAULT"));
+}
+
 // Everything that may raise, the conversion of the result included, runs under rb_protect.
 VALUE DoEval(VALUE data) {
     const EvalArgs* args = reinterpret_cast<const EvalArgs*>(data);
-    // Ruby's own INT handling while the script runs: Ctrl-C raises Interrupt in a script that
-    // loops, and an INT trap of an earlier script is gone.
-    rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("INT"),
-               rb_str_new_cstr("DEFAULT"));
+    UseRubysSigInt(Qnil);
     const VALUE code = rb_utf8_str_new(args->code->data(), static_cast<long>(args->code->size()));
     const VALUE fileName =
         rb_utf8_str_new(args->fileName->data(), static_cast<long>(args->fileName->size()));
@@ -126,8 +130,27 @@ bool IsInterrupt(VALUE err) {
     return !NIL_P(err) && rb_obj_is_kind_of(err, rb_eInterrupt) == Qtrue;
 }
 
-VALUE DoDefineBridge(VALUE) {
+// Ruby's last end proc (registered first): runs after the scripts' at_exit blocks, when Finish
+// ends the interpreter.
+void AfterAtExitBlocks(VALUE) {
+    // While Ctrl-C still raises Interrupt, which also ends a write that a full pipe holds up.
+    int state = 0;
+    rb_protect(FlushOutput, Qnil, &state);
+    if (state != 0) TakeError();
+    // Ruby's finalization of its objects comes next, with SIGINT ignored; it would put the
+    // system's default in place of Ruby's own handler, and a Ctrl-C would end the process by the
+    // signal.
+    signal(SIGINT, SIG_IGN);
+}
+
+VALUE DoSetUpScripts(VALUE) {
     DefineBridge();
+    rb_set_end_proc(AfterAtExitBlocks, Qnil);
+    return Qnil;
+}
+
+VALUE DoFinish(VALUE) {
+    ruby_finalize();
     return Qnil;
 }
 
@@ -203,11 +226,23 @@ void EnsureStarted() {
     }
 
     int state = 0;
-    rb_protect(DoDefineBridge, Qnil, &state);
+    rb_protect(DoSetUpScripts, Qnil, &state);
     if (state != 0) {
         ForgetUnwoundFrames();
         rb_set_errinfo(Qnil);
     }
+}
+
+void Finish() {
+    struct sigaction programSigInt;
+    sigaction(SIGINT, nullptr, &programSigInt);
+    int state = 0;
+    rb_protect(UseRubysSigInt, Qnil, &state);
+    if (state != 0) TakeError();
+    rb_protect(DoFinish, Qnil, &state);
+    // Ruby reports the errors of the at_exit blocks itself, unwinding to its own frames below ours.
+    ForgetUnwoundFrames();
+    sigaction(SIGINT, &programSigInt, nullptr);
 }
 
 bool Eval(const std::string& code, const std::string& fileName, GCValue& result, std::string& error,

@@ -34,11 +34,20 @@ bool Eval(const std::string& code, const std::string& fileName, GCValue& result,
           bool exactText);
 
 /** Writes out what Ruby's streams hold back of the scripts' output: to a file or pipe they write
-    only once their buffer is full, and the interpreter is never ended to write the rest. Covers
+    only once their buffer is full, and the interpreter is ended only when the process ends. Covers
     $stdout, $stderr and the standard output and error they may have replaced, but no stream a
     script closed. Raises as a write does (Interrupt on Ctrl-C, a write error): to be run under
     rb_protect. */
 VALUE FlushOutput(VALUE);
+
+/** Ends the interpreter, once, at the end of the process: runs the scripts' at_exit and END blocks
+    and EXIT traps, writes out their output (FlushOutput) and finalizes Ruby's objects; no script
+    may run afterwards. While the blocks run, Ctrl-C raises Interrupt in the one that runs, as in a
+    script (an INT trap of a script is gone); Ruby reports a block's error or exit and goes on with
+    the next. Nothing else changes: the process's exit status stays the caller's, and its SIGINT
+    disposition is the one it found (a Ctrl-C after the blocks, while Ruby finalizes, is ignored).
+    The in-process tests, which run many cores in one process, never call it. */
+void Finish();
 
 /** Makes server the target of the script API (new, get, setVar, getVar) while it runs code;
     the previous target is restored at the end of the scope, so nested runs work. */

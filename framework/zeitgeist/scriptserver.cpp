@@ -38,6 +38,11 @@ bool ScriptServer::EvalToText(const std::string& code, GCValue& result) {
     return Evaluate(code, "(eval)", result, true);
 }
 
+void ScriptServer::Finish() {
+    ruby::ActiveScope scope(this);
+    ruby::Finish();
+}
+
 bool ScriptServer::InterruptPending() const {
     return ruby::InterruptPending();
 }

@@ -37,6 +37,12 @@ public:
         double ("0.1", "1e+20", "nan"); any other value gives nil. */
     bool EvalToText(const std::string& code, GCValue& result);
 
+    /** Ends the process's interpreter at the program's end, with this server as the target of
+        the script API: the scripts' at_exit blocks run and their output is written out
+        (ruby::Finish has the details). Once, while the program's own SIGINT handling is still in
+        place; no script runs afterwards. */
+    void Finish();
+
     /** Whether Ctrl-C arrived while C++ code called by a running script works: the script ends
         with Interrupt once it runs on, so long work on its behalf may stop early. Other signals
         (a child's exit) are none. False when no script runs (then the program's own SIGINT

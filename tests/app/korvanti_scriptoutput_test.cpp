@@ -1,5 +1,5 @@
 // What the program's scripts write reaches a file or pipe, however the program ends: Ruby holds
-// such output back until its buffer fills, and the interpreter is never ended.
+// such output back until its buffer fills, and the program's end runs their at_exit blocks.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -27,6 +27,11 @@ constexpr auto kExitTimeout = 60000ms;
 
 const std::string kMarker = "written by the script";
 const std::string kPutsMarker = "puts '" + kMarker + "'\n";
+const std::string kAtExitMarker = "written at exit";
+const std::string kAtExitBlock =
+    "at_exit { puts '" + kAtExitMarker + "'; $stderr.puts '" + kAtExitMarker + "' }\n";
+// The marker at once and an at_exit block that writes the other one to $stdout and $stderr.
+const std::string kWriterLines = kPutsMarker + kAtExitBlock;
 
 // Waits until the program's standard error holds text.
 void AwaitError(const KorvantiProcess& agent, const std::string& text) {
@@ -42,18 +47,20 @@ enum class Mode {
     kDebug      // the shipped start-up script in debug mode
 };
 
+// The script that writes the markers (kWriterLines).
 enum class Writer {
     kStartUpScript,    // korvanti.rb, first thing
-    kSparkScript,      // a spark.rb at the root, which the file server finds first: the marker,
-                       // then the shipped spark.rb
-    kSparkScriptAlone  // such a spark.rb with the marker alone: no scene or simulation server
+    kSparkScript,      // a spark.rb at the root, which the file server finds first: the writer's
+                       // lines, then the shipped spark.rb
+    kSparkScriptAlone  // such a spark.rb with the writer's lines alone: no scene or simulation
+                       // server
 };
 
 enum class End {
     kByItself,
     kServerCloses,   // the server closes the link once the agent asked for its scene
     kCtrlC,          // Ctrl-C once the run is under way
-    kCtrlCInScript,  // Ctrl-C while the start-up script loops
+    kCtrlCInScript,  // Ctrl-C once the start-up script or an at_exit block wrote "looping"
 };
 
 struct EndCase {
@@ -62,7 +69,8 @@ struct EndCase {
     End end;
     int exitCode;
     Writer writer;
-    // Start-up script lines after the standard ones.
+    // Start-up script lines after the standard ones (and after the writer's at_exit block, so
+    // that at_exit blocks there run before it).
     const char* scriptEnd;
     std::vector<std::string> args;
 };
@@ -71,19 +79,25 @@ void PrintTo(const EndCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 class ScriptOutputEndTest : public ::testing::TestWithParam<EndCase> {};
 
-TEST_P(ScriptOutputEndTest, TheScriptsLineIsInTheOutput) {
+// The at_exit block's lines come once, after the program's last lines on either stream.
+TEST_P(ScriptOutputEndTest, TheScriptsLinesAreInTheOutputThoseAtExitLast) {
     const EndCase& c = GetParam();
     LeagueServer server;
     if (c.mode != Mode::kServer) server.StopListening();
     const std::string script = c.mode == Mode::kDebug ? KorvantiProcess::ShippedScript(1)
                                                       : KorvantiProcess::Script(server.Port());
-    KorvantiProcess agent((c.writer == Writer::kStartUpScript ? kPutsMarker : "") + script +
+    KorvantiProcess agent((c.writer == Writer::kStartUpScript ? kWriterLines : "") + script +
                           c.scriptEnd);
     if (c.writer != Writer::kStartUpScript) {
         std::ofstream(agent.Root() + "/spark.rb")
-            << kPutsMarker
+            << kWriterLines
             << (c.writer == Writer::kSparkScript
                     ? ReadFile(std::string(KORVANTI_SOURCE_DIR) + "/framework/scripts/spark.rb")
                     : "");
@@ -107,6 +121,10 @@ TEST_P(ScriptOutputEndTest, TheScriptsLineIsInTheOutput) {
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_EQ(CountOf(result.out, kMarker + "\n"), 1) << result.out;
+    for (const std::string* stream : {&result.out, &result.err}) {
+        EXPECT_EQ(CountOf(*stream, kAtExitMarker), 1) << *stream;
+        EXPECT_TRUE(EndsWith(*stream, kAtExitMarker + "\n")) << *stream;
+    }
 }
 
 // clang-format off
@@ -133,6 +151,15 @@ const EndCase kEndCases[] = {
      Writer::kSparkScript,      "", {"--host"}},
     {"NoSimulationServers",           Mode::kNoServer, End::kByItself,      1,
      Writer::kSparkScriptAlone, "", {}},
+    {"AtExitBlockRaises",             Mode::kNoServer, End::kByItself,      0,
+     Writer::kStartUpScript,    "at_exit { raise 'broken' }\n", {}},
+    {"AtExitBlockCallsExit",          Mode::kNoServer, End::kByItself,      0,
+     Writer::kStartUpScript,    "at_exit { exit 3 }\n", {}},
+    {"CtrlCWhileAnAtExitBlockLoops",  Mode::kNoServer, End::kCtrlCInScript, 0,
+     Writer::kStartUpScript,    "at_exit { $stderr.puts('looping'); loop { } }\n", {}},
+    {"CtrlCInAtExitAfterAnIntTrap",   Mode::kNoServer, End::kCtrlCInScript, 0,
+     Writer::kStartUpScript,    "trap('INT') { }\n"
+                                "at_exit { $stderr.puts('looping'); loop { } }\n", {}},
 };
 // clang-format on
 
