@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <functional>
 #include <limits>
 #include <list>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,6 +227,251 @@ void PlaceBall(PhysicsValuesFixture& f, float x) {
     salt::Matrix pose = salt::Matrix::GetIdentity();
     pose.SetPos(Vector3f(x, 0, 0.04f));
     f.Ball()->SetWorldTransform(pose);
+}
+
+// An axis as ODE holds it, in the world.
+Vector3f HeldAxis(dJointID joint, int axis) {
+    dVector3 v = {0, 0, 0, 0};
+    switch (dJointGetType(joint)) {
+        case dJointTypeHinge:
+            dJointGetHingeAxis(joint, v);
+            break;
+        case dJointTypeSlider:
+            dJointGetSliderAxis(joint, v);
+            break;
+        case dJointTypeHinge2:
+            (axis == 0 ? dJointGetHinge2Axis1 : dJointGetHinge2Axis2)(joint, v);
+            break;
+        case dJointTypeUniversal:
+            (axis == 0 ? dJointGetUniversalAxis1 : dJointGetUniversalAxis2)(joint, v);
+            break;
+        default:
+            break;
+    }
+    return oxygen::ToVector(v);
+}
+
+// Random pairs of robot-sized parts joined as a user would join them: every value given and
+// valid, the setters in any order. Every joint is taken as given, with no line.
+class RandomJointScenes : public PhysicsValuesFixture {
+protected:
+    struct Pair {
+        std::string jointClass;
+        // The joint's path; its first and second bodies' paths ("" the world).
+        std::string joint;
+        std::string first;
+        std::string second;
+        // The anchor and the axes in the world, as given.
+        Vector3f anchor;
+        Vector3f axes[2];
+        int axisCount = 0;
+        bool anchored = false;
+    };
+
+    float Uniform(float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(mRandom);
+    }
+    int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(mRandom); }
+
+    // A turn of whole quarter turns, exactly, about a coordinate axis, or of random angles.
+    salt::Matrix Turn() {
+        const int kind = Pick(4);
+        if (kind == 3)
+            return salt::Matrix::RotationDeg(
+                Vector3f(Uniform(-180, 180), Uniform(-90, 90), Uniform(-180, 180)));
+        salt::Matrix m = salt::Matrix::GetIdentity();
+        const int quarters = Pick(4);
+        const int a = (kind + 1) % 3, b = (kind + 2) % 3;
+        const float c[4] = {1, 0, -1, 0}, sn[4] = {0, 1, 0, -1};
+        m.El(a, a) = c[quarters];
+        m.El(b, b) = c[quarters];
+        m.El(a, b) = -sn[quarters];
+        m.El(b, a) = sn[quarters];
+        return m;
+    }
+
+    // A part "name" at pos with a random robot-sized shape: its statements, and its extent.
+    std::string Part(const std::string& name, const salt::Matrix& pose, float& extent,
+                     const std::string& inside) {
+        const float mass = Uniform(0.05f, 3.0f);
+        std::string shape;
+        std::ostringstream out;
+        out.precision(9);
+        switch (Pick(3)) {
+            case 0: {
+                const Vector3f size(Uniform(0.015f, 0.3f), Uniform(0.015f, 0.3f),
+                                    Uniform(0.015f, 0.3f));
+                extent = size.Length() / 2;
+                out << "(node Body (setName body) (setBoxTotal " << mass << " " << size.x() << " "
+                    << size.y() << " " << size.z() << ")) (node BoxCollider (setBoxLengths "
+                    << size.x() << " " << size.y() << " " << size.z() << ")";
+                break;
+            }
+            case 1: {
+                const float radius = Uniform(0.0075f, 0.15f);
+                extent = radius;
+                out << "(node Body (setName body) (setSphereTotal " << mass << " " << radius
+                    << ")) (node SphereCollider (setRadius " << radius << ")";
+                break;
+            }
+            default: {
+                const float radius = Uniform(0.0075f, 0.1f), length = Uniform(0.015f, 0.2f);
+                extent = radius + length / 2;
+                out << "(node Body (setName body) (setCappedCylinderTotal " << mass << " " << radius
+                    << " " << length << ")) (node CCylinderCollider (setParams " << radius << " "
+                    << length << ")";
+                break;
+            }
+        }
+        out << " (node ContactJointHandler))";
+        std::ostringstream part;
+        part.precision(9);
+        part << "(node Transform (setName " << name << ") (setLocalTransform";
+        for (float v : pose.m) part << " " << v;
+        part << ") " << out.str() << " " << inside << ")";
+        return part.str();
+    }
+
+    static std::string Text(const Vector3f& v) {
+        std::ostringstream out;
+        out.precision(9);
+        out << v.x() << " " << v.y() << " " << v.z();
+        return out.str();
+    }
+
+    // A pair of parts at (x y), one above the other, joined by a random joint; its statements.
+    std::string MakePair(int index, float x, float y, Pair& pair) {
+        const char* const classes[] = {"HingeJoint",  "Hinge2Joint", "UniversalJoint",
+                                       "SliderJoint", "BallJoint",   "FixedJoint"};
+        const int type = Pick(6);
+        pair.jointClass = classes[type];
+        pair.axisCount = type == 0 || type == 3 ? 1 : type == 1 || type == 2 ? 2 : 0;
+        pair.anchored = type <= 2 || type == 4;
+        const std::string lower = "l" + std::to_string(index);
+        const std::string upper = "u" + std::to_string(index);
+        salt::Matrix lowerPose = Turn();
+        salt::Matrix upperPose = Turn();
+        lowerPose.SetPos(Vector3f(x, y, 0.5f));
+        upperPose.SetPos(Vector3f(x, y, 0.5f + 0.65f));
+        // Which part holds the joint and comes first; a joint other than a hinge-2 may hold a
+        // part to the world, either way round.
+        const bool upperFirst = Pick(2) == 0;
+        const int world = type == 1 ? 0 : Pick(3);  // 0: two parts, 1: world second, 2: world first
+        const std::string& firstName = upperFirst ? upper : lower;
+        const std::string& secondName = upperFirst ? lower : upper;
+        const salt::Matrix& firstPose = upperFirst ? upperPose : lowerPose;
+        // The joint sits in the first part or, one time in four, in a Transform of its own.
+        const bool ownHolder = Pick(4) == 0;
+        const std::string holder = ownHolder ? "h" + std::to_string(index) : firstName;
+        salt::Matrix holderPose = Turn();
+        holderPose.SetPos(Vector3f(x, y, 2.0f));
+        const salt::Matrix& frame = world == 2 ? (ownHolder ? holderPose : firstPose) : firstPose;
+        const std::string toFirst = "../../" + firstName + "/body";
+        const std::string toSecond = "../../" + secondName + "/body";
+        std::vector<std::string> calls;
+        if (world == 0) calls.push_back("(attach " + toFirst + " " + toSecond + ")");
+        if (world == 1) calls.push_back("(attach " + toFirst + " \"\")");
+        if (world == 2) calls.push_back("(attach \"\" " + toFirst + ")");
+        pair.joint = "/usr/scene/" + holder + "/joint";
+        pair.first = world == 2 ? "" : "/usr/scene/" + firstName + "/body";
+        pair.second = world == 0   ? "/usr/scene/" + secondName + "/body"
+                      : world == 2 ? "/usr/scene/" + firstName + "/body"
+                                   : "";
+        // The anchor between the parts, given in the frame of the first body.
+        pair.anchor = Vector3f(x, y, 0.5f + 0.325f);
+        if (pair.anchored) {
+            calls.push_back("(setAnchor " + Text(frame.InverseRotate(pair.anchor - frame.Pos())) +
+                            ")");
+        }
+        // Axes at right angles in the world, given in the frame of the first body.
+        const Vector3f a = salt::Matrix::RotationDeg(
+                               Vector3f(Uniform(-180, 180), Uniform(-90, 90), Uniform(-180, 180)))
+                               .Rotate(Vector3f(1, 0, 0));
+        Vector3f b = a.Cross(Vector3f(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)));
+        if (b.Length() < 0.1f) b = a.Cross(Vector3f(a.y(), a.z(), a.x()) + Vector3f(1, 0, 0));
+        pair.axes[0] = a;
+        pair.axes[1] = b.Normalized();
+        const char* const axisSetters[2][2] = {{"setAxis", ""}, {"setAxis1", "setAxis2"}};
+        for (int i = 0; i < pair.axisCount; ++i) {
+            calls.push_back(std::string("(") + axisSetters[pair.axisCount - 1][i] + " " +
+                            Text(frame.InverseRotate(pair.axes[i])) + ")");
+        }
+        const bool turning = type != 3;
+        for (int i = 0; i < pair.axisCount; ++i) {
+            const float reach = turning ? 170.0f : 20.0f;
+            std::ostringstream low;
+            std::ostringstream high;
+            low << "(setLowStopDeg " << i << " " << Uniform(-reach, 0) << ")";
+            high << "(setHighStopDeg " << i << " " << Uniform(0, reach) << ")";
+            calls.push_back(low.str());
+            calls.push_back(high.str());
+            calls.push_back("(setMaxMotorForce " + std::to_string(i) + " 5)");
+        }
+        std::shuffle(calls.begin(), calls.end(), mRandom);
+        std::string joint = "(node " + pair.jointClass + " (setName joint)";
+        for (const std::string& call : calls) joint += " " + call;
+        joint += ")";
+        float extent = 0.0f;
+        std::string statements =
+            Part(lower, lowerPose, extent, !ownHolder && holder == lower ? joint : "") +
+            Part(upper, upperPose, extent, !ownHolder && holder == upper ? joint : "");
+        if (ownHolder) {
+            std::ostringstream own;
+            own.precision(9);
+            own << "(node Transform (setName " << holder << ") (setLocalTransform";
+            for (float v : holderPose.m) own << " " << v;
+            own << ") " << joint << ")";
+            statements += own.str();
+        }
+        return statements;
+    }
+
+    std::mt19937 mRandom{20261218};
+};
+
+// ODE's messages: it says so where it goes on with values it could not use.
+int gOdeMessages = 0;
+void CountOdeMessage(int, const char*, va_list) {
+    ++gOdeMessages;
+}
+
+TEST_F(RandomJointScenes, WhoseValuesAreAllGivenAndValidAreTakenInAnyOrder) {
+    gOdeMessages = 0;
+    dSetMessageHandler(&CountOdeMessage);
+    std::vector<Pair> pairs;
+    std::string scene;
+    // A grid of pairs 1.4 m apart on the field's half away from the robot and the ball.
+    for (int i = 0; i < 80; ++i) {
+        pairs.emplace_back();
+        scene += MakePair(i, 1.5f + 1.4f * (i % 10), -8.5f + 2.2f * (i / 10), pairs.back());
+    }
+    Read("/usr/scene", scene);
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.jointClass + " " + pair.joint);
+        auto joint = Get<oxygen::Joint>(pair.joint);
+        auto body = [this](const std::string& path) {
+            return path.empty() ? boost::shared_ptr<oxygen::Body>() : Get<oxygen::Body>(path);
+        };
+        EXPECT_EQ(joint->GetBody(oxygen::Joint::BI_FIRST), body(pair.first));
+        EXPECT_EQ(joint->GetBody(oxygen::Joint::BI_SECOND), body(pair.second));
+        if (pair.anchored) {
+            EXPECT_LT((joint->GetAnchor(oxygen::Joint::BI_FIRST) - pair.anchor).Length(), 1e-4f);
+            EXPECT_LT((joint->GetAnchor(oxygen::Joint::BI_SECOND) - pair.anchor).Length(), 1e-4f);
+        }
+        for (int i = 0; i < pair.axisCount; ++i)
+            ExpectAlong(HeldAxis(joint->GetODEJoint(), i), pair.axes[i]);
+    }
+    Run(1.0f);
+    EXPECT_TRUE(TakeErrorLines().empty()) << ::testing::PrintToString(TakeErrorLines());
+    for (const Pair& pair : pairs) {
+        auto joint = Get<oxygen::Joint>(pair.joint);
+        EXPECT_TRUE(joint->GetBody(oxygen::Joint::BI_FIRST) ||
+                    joint->GetBody(oxygen::Joint::BI_SECOND))
+            << pair.joint;
+    }
+    ExpectFiniteBodies();
+    dSetMessageHandler(nullptr);
+    EXPECT_EQ(gOdeMessages, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
