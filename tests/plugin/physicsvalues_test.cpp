@@ -937,6 +937,20 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_FALSE(dGeomIsEnabled(
                           f.Get<oxygen::Collider>("/usr/scene/u/v/w/g")->GetODEGeom()));
                   }},
+        ValueCase{
+            "AJointToABodyOutOfThePhysics",
+            "/usr/scene",
+            // ODE would hold the part to the world instead.
+            "(node Transform (setName u) (setLocalPos 90000 0 0) (node Transform (setName v)"
+            " (setLocalPos 90000 0 0.3) (node Body (setName body)"
+            " (setBoxTotal 1 0.5 0.5 0.5))))" +
+                OnePart("HingeJoint", "(attach ../body ../../u/v/body)"),
+            nullptr,
+            {Refused("OnLink", "/usr/scene/u/v/<unnamed>/", "position (180000 0 0.3) m"),
+             "method 'setBoxTotal' failed for node '/usr/scene/u/v/body/'",
+             Stepped(kBox + "joint/", "body '/usr/scene/u/v/body/': it is not in the physics" +
+                                          std::string(kDetached))},
+            [](PhysicsValuesFixture& f) { ExpectDetached(f, kBox + "joint"); }},
         ValueCase{"AMoveThatWouldTakePartOfTheRobotTooFar",
                   "/usr/scene/AgentAspect1",
                   // Taken whole or not at all: no part stays behind.

@@ -158,6 +158,8 @@ bool Joint::Attach(const boost::shared_ptr<Body>& body1, const boost::shared_ptr
     }
     mRequested[0] = body1;
     mRequested[1] = body2;
+    mRequestedWorld[0] = !body1;
+    mRequestedWorld[1] = !body2;
     mAttachAsked = true;
     Update();
     return true;
@@ -204,9 +206,9 @@ dBodyID Joint::RequestedBody(int index) const {
 }
 
 std::string Joint::RequestedText(int index) const {
+    if (mRequestedWorld[index]) return "the world";
     const boost::shared_ptr<Body> body = mRequested[index].lock();
-    if (!body) return "the world";
-    return "'" + body->GetFullPath() + "'" + (body->GetODEBody() ? "" : " (out of the physics)");
+    return body ? "'" + body->GetFullPath() + "'" : std::string("a body removed since");
 }
 
 salt::Vector3f Joint::DefaultAxis(int axis, dBodyID first, dBodyID second) const {
@@ -244,7 +246,11 @@ Joint::Verdict Joint::Judge(const Plan& plan) const {
     const dBodyID b1 = plan.bodies[0];
     const dBodyID b2 = plan.bodies[1];
     const std::string bodies = RequestedText(0) + " and " + RequestedText(1);
-    if (!b1 && !b2) return {"bodies", bodies, "neither moves in the physics"};
+    // ODE would take a body out of the physics for the world.
+    for (int i = 0; i < 2; ++i) {
+        if (!mRequestedWorld[i] && !plan.bodies[i])
+            return {"body", RequestedText(i), "it is not in the physics"};
+    }
     for (dBodyID body : {b1, b2}) {
         if (body && dBodyGetWorld(body) != plan.world)
             return {"body", BodyText(body), "it moves in another scene's world"};

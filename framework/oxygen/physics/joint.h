@@ -184,8 +184,8 @@ private:
     void AttachODE(dBodyID first, dBodyID second);
     /** A fresh ODE joint in place of one attached before, with the same parameters. */
     void RenewODEJoint();
-    /** The body of an attach request as ODE would get it: null for the world or a body out of
-        the physics. */
+    /** The body of an attach request as ODE would get it: null for the world, and for a body out
+        of the physics. */
     dBodyID RequestedBody(int index) const;
     /** An attach request as the error lines name it. */
     std::string RequestedText(int index) const;
@@ -208,9 +208,11 @@ private:
     // Forces written by each step while enabled; at a fixed address ODE keeps a pointer to.
     dJointFeedback mFeedback{};
     bool mFeedbackEnabled = false;
-    // The bodies "attach" asked for (null: the world), once asked; set by the scene.
+    // The bodies "attach" asked for, once asked, and which of them is the world; set by the
+    // scene.
     bool mAttachAsked = false;
     boost::weak_ptr<Body> mRequested[2];
+    bool mRequestedWorld[2] = {false, false};
     // Anchor in the first body's frame, m, and axes there as unit vectors; set by the scene.
     salt::Vector3f mLocalAnchor;
     salt::Vector3f mLocalAxis[2];
