@@ -301,6 +301,14 @@ private:
         salt::Vector3f degrees;
         Turns(degrees);
         salt::Matrix m = salt::Matrix::RotationDeg(degrees);
+        // Quarter turns are written exactly, as 0 and 1, so that axes can lie exactly along
+        // each other (float's sine of a half turn is not 0).
+        for (int c = 0; c < 3; ++c) {
+            for (int r = 0; r < 3; ++r) {
+                const float whole = std::round(m.El(r, c)) + 0.0f;
+                if (std::fabs(m.El(r, c) - whole) < 1e-6f) m.El(r, c) = whole;
+            }
+        }
         m.SetPos(Vector(kPosition).value);
         std::vector<Number> entries;
         for (float e : m.m) entries.push_back(::Write(e));
