@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/plugin.h"
+#include "fuzz/fuzzsupport.h"
 #include "oxygen/basenode.h"
 #include "oxygen/oxygen.h"
 #include "plugin/rubysceneimporter.h"
@@ -44,37 +45,21 @@ struct Setup {
     boost::shared_ptr<FuzzImporter> importer;
 };
 
-Setup& GetSetup() {
-    static Setup setup;
-    return setup;
-}
-
-boost::shared_ptr<oxygen::BaseNode> NewNode(zeitgeist::Core& core, const char* className,
-                                            const char* name) {
-    boost::shared_ptr<oxygen::BaseNode> node =
-        boost::dynamic_pointer_cast<oxygen::BaseNode>(core.New(className));
-    if (!node) __builtin_trap();
-    node->SetName(name);
-    return node;
-}
-
 }  // namespace
 
-// The set-up (Ruby's start among it) runs before the inputs, outside their leak checks.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    GetSetup();
-    return 0;
-}
+FUZZ_SET_UP_BEFORE_INPUTS(Setup)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Setup& setup = GetSetup();
+    Setup& setup = fuzz::GetSetup<Setup>();
     zeitgeist::Core& core = *setup.core;
     // Unlinked from the core's tree: nothing outside the input's own nodes is reachable.
-    boost::shared_ptr<oxygen::BaseNode> root = NewNode(core, "oxygen/BaseNode", "root");
-    boost::shared_ptr<oxygen::BaseNode> first = NewNode(core, "oxygen/Transform", "a");
+    boost::shared_ptr<oxygen::BaseNode> root =
+        fuzz::NewNode<oxygen::BaseNode>(core, "oxygen/BaseNode", "root");
+    boost::shared_ptr<oxygen::BaseNode> first =
+        fuzz::NewNode<oxygen::BaseNode>(core, "oxygen/Transform", "a");
     root->AddChildReference(first);
-    first->AddChildReference(NewNode(core, "oxygen/BaseNode", "a1"));
-    root->AddChildReference(NewNode(core, "oxygen/Transform", "b"));
+    first->AddChildReference(fuzz::NewNode<oxygen::BaseNode>(core, "oxygen/BaseNode", "a1"));
+    root->AddChildReference(fuzz::NewNode<oxygen::BaseNode>(core, "oxygen/Transform", "b"));
 
     boost::shared_ptr<zeitgeist::ParameterList> params(new zeitgeist::ParameterList());
     params->AddValue(std::string("1"));
