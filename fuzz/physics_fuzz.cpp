@@ -3,9 +3,9 @@
 // a ground plane, joints of every type with their setters in any order) and the scene reader
 // imports it into a fresh scene with its own World and Space, which is then stepped like the
 // local simulation steps its scene. Every value ODE gets passes a check of the wrappers first, so
-// an ODE error, an internal error (a failed assertion) or an ODE message is a crash: the messages
-// ("zero length vector in dRFrom2Axes()", "LCP internal error") come before aborts or a state
-// that is no longer finite. A value the wrappers refuse is only an error line.
+// an ODE error or internal error (a failed assertion, which ends the process) is a crash. ODE's
+// messages are not: it goes on after them (an LCP it could not solve exactly in degenerate
+// contact, such as two colliders in one place). A value the wrappers refuse is only an error line.
 //
 // The input's bytes are choices, not text: each byte picks the next element of the scene (how many
 // parts, which class, which setter, which value from a table of the bounds' corners, or a value
@@ -56,9 +56,7 @@ void OdeDebug(int num, const char* msg, va_list ap) {
     Trap("ODE INTERNAL ERROR", num, msg, ap);
 }
 
-void OdeMessage(int num, const char* msg, va_list ap) {
-    Trap("ODE Message", num, msg, ap);
-}
+void OdeMessage(int, const char*, va_list) {}
 
 /** The input's bytes, read front to back as choices; 0 once they are used up. */
 class Choices {

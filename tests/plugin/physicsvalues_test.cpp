@@ -1177,6 +1177,31 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   {},
                   nullptr},
+        ValueCase{"ASurfaceInSlipModeWithASlipOfZero",
+                  "/usr/scene",
+                  // A slip of 0 would be no mixing at all on the friction rows of the box's four
+                  // contacts with the ground.
+                  "(node Transform (setName b) (setLocalPos 3 3 0.05) (node Body (setName body)"
+                  " (setBoxTotal 1 0.1 0.1 0.1)) (node BoxCollider (setBoxLengths 0.1 0.1 0.1)"
+                  " (node ContactJointHandler (setContactSlipMode true) (setContactSlip 0))))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(f.Get<oxygen::Body>(kBox + "body")->GetPosition().z(), 0.05f,
+                                  0.005f);
+                  }},
+        ValueCase{"ASoftCFMOfZeroOnBothSurfaces",
+                  "/usr/scene",
+                  "(select ground (select contact (setContactSoftCFM 0)))"
+                  "(node Transform (setName b) (setLocalPos 3 3 0.05) (node Body (setName body)"
+                  " (setBoxTotal 1 0.1 0.1 0.1)) (node BoxCollider (setBoxLengths 0.1 0.1 0.1)"
+                  " (node ContactJointHandler (setContactSoftCFM 0))))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(f.Get<oxygen::Body>(kBox + "body")->GetPosition().z(), 0.05f,
+                                  0.005f);
+                  }},
         ValueCase{"ALongStaticCapsule",
                   "/usr/scene",
                   // A rail along the field: only a capsule's radius is a lever.

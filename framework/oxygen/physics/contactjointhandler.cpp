@@ -83,15 +83,22 @@ void ContactJointHandler::CalcSurfaceParam(dSurfaceParameters& surface,
         return (own.mode & flags) ? a : b;
     };
     auto larger = [](dReal a, dReal b) { return std::max(a, b); };
-    auto sum = [](dReal a, dReal b) { return a + b; };
     auto mean = [](dReal a, dReal b) { return 0.5 * (a + b); };
 
     surface.bounce = pick(dContactBounce, own.bounce, other.bounce, larger);
     surface.bounce_vel = pick(dContactBounce, own.bounce_vel, other.bounce_vel, larger);
     surface.soft_erp = pick(dContactSoftERP, own.soft_erp, other.soft_erp, mean);
-    surface.soft_cfm = pick(dContactSoftCFM, own.soft_cfm, other.soft_cfm, sum);
-    surface.slip1 = pick(kSlip, own.slip1, other.slip1, sum);
-    surface.slip2 = pick(kSlip, own.slip2, other.slip2, sum);
+    // No contact row is stiffer than a joint row: ODE takes a mixing of 0 as given, and the
+    // redundant rows of a face's contacts then leave the step's system singular (a box resting
+    // in slip mode with a slip of 0 turned not finite within a step). At the world's own mixing
+    // a surface is as stiff as one without the mode.
+    auto mixing = [&](int flags, dReal a, dReal b) {
+        return std::max(pick(flags, a, b, [](dReal x, dReal y) { return x + y; }),
+                        physics::kWorldCFM);
+    };
+    surface.soft_cfm = mixing(dContactSoftCFM, own.soft_cfm, other.soft_cfm);
+    surface.slip1 = mixing(kSlip, own.slip1, other.slip1);
+    surface.slip2 = mixing(kSlip, own.slip2, other.slip2);
 }
 
 dJointID ContactJointHandler::CreateContactJoint(const boost::shared_ptr<Collider>& collidee,

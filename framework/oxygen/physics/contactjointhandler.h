@@ -39,7 +39,9 @@ class World;
  *   contact twice as compliant with the same damping ratio);
  * - slip: on when either surface asks; when both do, the sum (slips in series add up).
  * A feature only one surface enables takes that surface's value: the other counts as rigid,
- * free of slip and not bouncing.
+ * free of slip and not bouncing. A soft CFM or slip is at least the world's CFM
+ * (physics::kWorldCFM), which ODE gives the rows of a surface without the mode: at 0 the rows of
+ * a face's several contacts make the step's system singular.
  *
  * Script functions (this handler's surface; each checks its argument and returns false,
  * changing nothing, on a bad call; a value out of range writes one error line, valuecheck.h):

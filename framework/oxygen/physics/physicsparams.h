@@ -80,7 +80,8 @@ constexpr double kContactBounceVel = 0.1;
 // How two surfaces combine into one contact (ContactJointHandler::CalcSurfaceParam): friction
 // is the geometric mean of two finite coefficients, the finite one against a surface that never
 // slips, zero against a frictionless one; bounce the larger, softness the mean of the two ERPs
-// and the sum of the two CFMs (springs in series).
+// and the sum of the two CFMs (springs in series), a CFM or slip never under kWorldCFM (a box
+// resting in slip mode with a slip of 0 aborted ODE within a step).
 
 // Share of the excess motor force ODE applies in the step that takes a joint off its stop
 // (dParamFudgeFactor). ODE's default 1 throws such a joint across its range in one step: a hip

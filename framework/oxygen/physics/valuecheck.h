@@ -65,7 +65,9 @@ namespace physics {
  *   spoil the step. The setters refuse them, and an axis the joint does not have; the code's own
  *   parameter numbers are its to get right.
  * - dJointCreateContact: a contact softer than physics::kMaxContactSoftCFM lets the robot through
- *   the ground, a far softer one spoils the step: ContactJointHandler.
+ *   the ground, a far softer one spoils the step, and one whose soft CFM or slip is 0 makes the
+ *   rows of a face's contacts singular ("!bSafeNormalize4Fault" within a step): ContactJointHandler
+ *   hands at least physics::kWorldCFM.
  * - dBodySetMass: a mass not over 0 ("mass must be > 0"), an inertia that is not positive
  *   definite ("inertia must be positive definite"), a centre of mass off the body's origin ("The
  *   centre of mass must be at the origin."), each ending in "dMassCheck(mass)". The shapes here
