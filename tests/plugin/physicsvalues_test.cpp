@@ -205,11 +205,16 @@ std::string PartPlacedBy(const std::string& matrix) {
            " (node BoxCollider (setBoxLengths 0.1 0.1 0.1) (node ContactJointHandler)))";
 }
 
+// The ball's body placed at pos.
+void PlaceBall(PhysicsValuesFixture& f, const Vector3f& pos) {
+    salt::Matrix pose = salt::Matrix::GetIdentity();
+    pose.SetPos(pos);
+    f.Ball()->SetWorldTransform(pose);
+}
+
 // The ball's body placed at (x 0 0.04).
 void PlaceBall(PhysicsValuesFixture& f, float x) {
-    salt::Matrix pose = salt::Matrix::GetIdentity();
-    pose.SetPos(Vector3f(x, 0, 0.04f));
-    f.Ball()->SetWorldTransform(pose);
+    PlaceBall(f, Vector3f(x, 0, 0.04f));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -608,6 +613,23 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   {Refused("setRadius", "/usr/scene/<unnamed>/g/", "radius 1e+30 m")},
                   nullptr},
+        ValueCase{"AStaticSphereJustOverItsBound",
+                  "/usr/scene",
+                  "(node Transform (setLocalPos 3 3 -14.9) (node SphereCollider (setName g)"
+                  " (setRadius 15.01) (node ContactJointHandler)))",
+                  nullptr,
+                  {Refused("setRadius", "/usr/scene/<unnamed>/g/",
+                           "radius 15.01 m: it must be finite, positive and at most 15")},
+                  nullptr},
+        ValueCase{"AStaticCapsuleJustOverItsBound",
+                  "/usr/scene",
+                  "(node Transform (setLocalPos 3 3 -0.9) (setLocalRotation 90 0 0)"
+                  " (node CCylinderCollider (setName g) (setParams 1.001 4)"
+                  " (node ContactJointHandler)))",
+                  nullptr,
+                  {Refused("setParams", "/usr/scene/<unnamed>/g/",
+                           "radius 1.001 m: it must be finite, positive and at most 1")},
+                  nullptr},
         ValueCase{"AnAnchorFarOutOnTheRobotsThigh",
                   kRobot + "lthigh/joint",
                   "(setAnchor 0 -0.01 30000)",
@@ -916,6 +938,38 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   {},
                   nullptr},
+        ValueCase{"AStaticSphereOfFifteenMetresAsAHill",
+                  "/usr/scene",
+                  // Its top 0.1 m above the ground under the ball.
+                  "(node Transform (setLocalPos 3 3 -14.9) (node SphereCollider (setName hill)"
+                  " (setRadius 15) (node ContactJointHandler)))",
+                  [](PhysicsValuesFixture& f) { PlaceBall(f, Vector3f(3, 3, 0.15f)); },
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.14f, 0.01f);
+                  }},
+        ValueCase{"AStaticSphereOfFifteenMetresAroundTheRobot",
+                  "/usr/scene",
+                  // The robot and the ball deep inside it.
+                  "(node Transform (setName h) (setLocalPos 0 0 0.4) (node SphereCollider"
+                  " (setName hill) (setRadius 15) (node ContactJointHandler)))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_FLOAT_EQ(
+                          f.Get<oxygen::SphereCollider>("/usr/scene/h/hill")->GetRadius(), 15.0f);
+                  }},
+        ValueCase{"AStaticCapsuleAtItsBoundAsARidge",
+                  "/usr/scene",
+                  // Along y, its top 0.1 m above the ground under the ball.
+                  "(node Transform (setLocalPos 3 3 -0.9) (setLocalRotation 90 0 0)"
+                  " (node CCylinderCollider (setName ridge) (setParams 1 4)"
+                  " (node ContactJointHandler)))",
+                  [](PhysicsValuesFixture& f) { PlaceBall(f, Vector3f(3, 3, 0.15f)); },
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.14f, 0.01f);
+                  }},
         ValueCase{
             "AMoveAboveAColliderRefusedWhenItWasLinked",
             "/usr/scene",
