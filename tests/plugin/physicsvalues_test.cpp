@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "oxygen/physics/collider.h"
+#include "oxygen/physics/contactjointhandler.h"
 #include "oxygen/physics/hingejoint.h"
 #include "oxygen/physics/space.h"
 #include "oxygen/physics/spherecollider.h"
@@ -630,6 +631,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {Refused("setParams", "/usr/scene/<unnamed>/g/",
                            "radius 1.001 m: it must be finite, positive and at most 1")},
                   nullptr},
+        ValueCase{"FrictionsThatAreNoNumberOrNegative",
+                  "/usr/scene/ground/contact",
+                  "(setContactFrictionMu nan) (setContactFrictionMu -1)"
+                  " (setContactFrictionMu -inf)",
+                  nullptr,
+                  {Refused("setContactFrictionMu", "/usr/scene/ground/contact/",
+                           "friction nan: it must be at least 0, or inf for a surface that never "
+                           "slips"),
+                   Refused("setContactFrictionMu", "/usr/scene/ground/contact/", "friction -1"),
+                   Refused("setContactFrictionMu", "/usr/scene/ground/contact/", "friction -inf")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_TRUE(
+                          std::isinf(f.Get<oxygen::ContactJointHandler>("/usr/scene/ground/contact")
+                                         ->GetSurfaceParameter()
+                                         .mu));
+                  }},
         ValueCase{"AnAnchorFarOutOnTheRobotsThigh",
                   kRobot + "lthigh/joint",
                   "(setAnchor 0 -0.01 30000)",
@@ -969,6 +986,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   [](PhysicsValuesFixture& f) {
                       EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.14f, 0.01f);
+                  }},
+        ValueCase{"AFrictionThatNeverSlips",
+                  "/usr/scene",
+                  // A flat box pushed along the ground stops where it stands: it cannot tip.
+                  "(node Transform (setName b) (setLocalPos 2 2 0.025) (node Body (setName body)"
+                  " (setBoxTotal 0.5 0.3 0.3 0.05)) (node BoxCollider (setName g)"
+                  " (setBoxLengths 0.3 0.3 0.05)"
+                  " (node ContactJointHandler (setName contact) (setContactFrictionMu 0.01)"
+                  " (setContactFrictionMu inf))))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_TRUE(std::isinf(f.Get<oxygen::ContactJointHandler>(kBox + "g/contact")
+                                                 ->GetSurfaceParameter()
+                                                 .mu));
+                      EXPECT_NEAR(f.Get<oxygen::Body>(kBox + "body")->GetPosition().x(), 2.0f,
+                                  0.05f);
+                  },
+                  [](PhysicsValuesFixture& f) {
+                      f.Get<oxygen::Body>(kBox + "body")->SetVelocity(Vector3f(2, 0, 0));
                   }},
         ValueCase{
             "AMoveAboveAColliderRefusedWhenItWasLinked",
