@@ -218,6 +218,14 @@ void PlaceBall(PhysicsValuesFixture& f, float x) {
     PlaceBall(f, Vector3f(x, 0, 0.04f));
 }
 
+// The plane at path lies z = height, its normal up.
+void ExpectPlane(PhysicsValuesFixture& f, const std::string& path, double height) {
+    dVector4 params;
+    dGeomPlaneGetParams(f.Get<oxygen::Collider>(path)->GetODEGeom(), params);
+    EXPECT_NEAR(params[2], 1.0, 1e-9);
+    EXPECT_NEAR(params[3], height, 1e-3);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Refused, PhysicsValues,
     ::testing::Values(
@@ -631,6 +639,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {Refused("setParams", "/usr/scene/<unnamed>/g/",
                            "radius 1.001 m: it must be finite, positive and at most 1")},
                   nullptr},
+        ValueCase{"ABallRadiusItsInertiaDoesNotBear",
+                  "/usr/scene/Ball/geometry",
+                  // Centred on the ball: its reach is its radius.
+                  "(setRadius 5)",
+                  nullptr,
+                  {Refused("setRadius", "/usr/scene/Ball/geometry/",
+                           "radius 5 m: with it the collider reaches 5 m from its body's centre, "
+                           "which needs a smallest moment of inertia of at least 2.5e-05 kg m^2, "
+                           "not 1.664e-05")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_FLOAT_EQ(
+                          f.Get<oxygen::SphereCollider>("/usr/scene/Ball/geometry")->GetRadius(),
+                          0.04f);
+                  }},
+        ValueCase{"APlaneFartherOutThanItsOffsetAlongAShortNormal",
+                  "/usr/scene",
+                  // 0.5 z = -60000 lies 120000 m below the field.
+                  "(node PlaneCollider (setName far) (setParams 0 0 0.5 -60000)"
+                  " (node ContactJointHandler))",
+                  nullptr,
+                  {Refused("setParams", "/usr/scene/far/",
+                           "offset -60000: over the normal's length it must be finite and at "
+                           "most 100000 m")},
+                  [](PhysicsValuesFixture& f) { ExpectPlane(f, "/usr/scene/far", 0.0); }},
         ValueCase{"FrictionsThatAreNoNumberOrNegative",
                   "/usr/scene/ground/contact",
                   "(setContactFrictionMu nan) (setContactFrictionMu -1)"
@@ -987,6 +1019,24 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PhysicsValuesFixture& f) {
                       EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.14f, 0.01f);
                   }},
+        ValueCase{"APlaneWithANormalOfLengthTwo",
+                  "/usr/scene",
+                  // 2 z = 1 lies 0.5 m up.
+                  "(node PlaneCollider (setName raised) (setParams 0 0 2 1)"
+                  " (node ContactJointHandler))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.54f, 0.01f);
+                  }},
+        ValueCase{"APlaneNearerThanItsOffsetAlongALongNormal",
+                  "/usr/scene",
+                  // 2 z = -150000 lies 75000 m below the field.
+                  "(node PlaneCollider (setName far) (setParams 0 0 2 -150000)"
+                  " (node ContactJointHandler))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) { ExpectPlane(f, "/usr/scene/far", -75000.0); }},
         ValueCase{"AFrictionThatNeverSlips",
                   "/usr/scene",
                   // A flat box pushed along the ground stops where it stands: it cannot tip.
