@@ -1,6 +1,7 @@
 #include "zeitgeist/parameterlist.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -59,7 +60,11 @@ void Value::CopyScalar(const Value& other) noexcept {
     }
 }
 
-bool ParseLeadingNumber(const std::string& text, double& value, bool* found) {
+namespace {
+
+// ParseLeadingNumber's reading; named: a text that names a value that is not finite ("inf",
+// "-nan") reads as that value. A number beyond the double range is refused either way.
+bool ReadLeadingNumber(const std::string& text, double& value, bool* found, bool named) {
     if (found != nullptr) *found = true;
     const char* begin = text.data();
     const char* last = begin + text.size();
@@ -69,7 +74,8 @@ bool ParseLeadingNumber(const std::string& text, double& value, bool* found) {
         double d = 0.0;
         const std::from_chars_result r = std::from_chars(begin, last, d);
         if (r.ec == std::errc()) {
-            if (!std::isfinite(d)) return false;
+            // from_chars reads a value that is not finite only where the text names it.
+            if (!std::isfinite(d) && !named) return false;
             value = d;
             return true;
         }
@@ -83,15 +89,23 @@ bool ParseLeadingNumber(const std::string& text, double& value, bool* found) {
         return true;
     }
     char* end = nullptr;
+    errno = 0;
     const double d = std::strtod(text.c_str(), &end);
     if (end == text.c_str()) {
         if (found != nullptr) *found = false;
         value = 0.0;
         return true;
     }
-    if (!std::isfinite(d)) return false;
+    // strtod answers a number beyond the range with an infinity and ERANGE.
+    if (!std::isfinite(d) && (!named || errno == ERANGE)) return false;
     value = d;
     return true;
+}
+
+}  // namespace
+
+bool ParseLeadingNumber(const std::string& text, double& value, bool* found) {
+    return ReadLeadingNumber(text, value, found, false);
 }
 
 ParameterList& ParameterList::AddList() {
@@ -101,7 +115,8 @@ ParameterList& ParameterList::AddList() {
 
 namespace {
 
-bool ReadDouble(const Value& a, double& out) {
+// named: a text that names a value that is not finite reads as that value.
+bool ReadDouble(const Value& a, double& out, bool named = false) {
     if (const float* f = a.As<float>()) {
         out = *f;
         return true;
@@ -114,7 +129,8 @@ bool ReadDouble(const Value& a, double& out) {
         out = *i;
         return true;
     }
-    if (const std::string* s = a.As<std::string>()) return ParseLeadingNumber(*s, out);
+    if (const std::string* s = a.As<std::string>())
+        return ReadLeadingNumber(*s, out, nullptr, named);
     return false;
 }
 
@@ -161,6 +177,13 @@ bool ParameterList::GetValue(const TIterator& it, float& value) const {
     if (it == mList.end() || !ReadDouble(*it, d)) return false;
     // A number beyond the float range has no float value: narrowing it would be undefined.
     if (!FitsFloat(d)) return false;
+    value = static_cast<float>(d);
+    return true;
+}
+
+bool ParameterList::GetValueOrNonFinite(const TIterator& it, float& value) const {
+    double d = 0.0;
+    if (it == mList.end() || !ReadDouble(*it, d, true) || !FitsFloat(d)) return false;
     value = static_cast<float>(d);
     return true;
 }

@@ -25,7 +25,7 @@ class Value;
  * - std::string: a text as is; an int or a float as its decimal text; nothing else.
  * - float/double: a float, double or int; a text by its longest leading number ("1e2" is 100,
  *   "12abc" is 12, a text without a number is 0); a text naming a value that is not finite
- *   ("nan", "inf") is refused.
+ *   ("nan", "inf") is refused (GetValueOrNonFinite takes it).
  * - int: an int; a text by its leading number truncated toward zero (refused when it does not
  *   fit); a float is refused.
  * - unsigned int: like int, refused when negative.
@@ -68,6 +68,10 @@ public:
     bool GetValue(const TIterator& it, unsigned int& value) const;
     bool GetValue(const TIterator& it, bool& value) const;
     bool GetValue(const TIterator& it, boost::shared_ptr<Leaf>& value) const;
+    /** Reads a float like GetValue, and also a text that names a value that is not finite
+        ("inf", "-inf", "nan"), as that value: for a setter to which infinity means something and
+        which refuses the rest itself. A number beyond the range is still refused. */
+    bool GetValueOrNonFinite(const TIterator& it, float& value) const;
     /** A nested list at `it`, as a pointer into this list (null when the value is no list). */
     const ParameterList* GetList(const TIterator& it) const;
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "oxygen/predicate.h"
 #include "salt/matrix.h"
 #include "support/logcapture.h"
@@ -274,6 +277,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{zeitgeist::Value(std::string("-infinity")), false, 0, false,
                                      0.0f},
                       ConversionCase{zeitgeist::Value(true), false, 0, false, 0.0f}));
+
+// A reader that also takes a value that is not finite where the text names one.
+TEST(ParameterListTest, ANamedValueThatIsNotFiniteIsReadWhereAskedFor) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* text;
+        bool ok;
+        float read;
+    } cases[] = {
+        {"inf", true, inf},
+        {" +Infinity", true, inf},
+        {"-inf", true, -inf},
+        {"2.5", true, 2.5f},
+        // Numbers beyond the range name no value: still refused.
+        {"1e400", false, 0.0f},
+        {"-1e400", false, 0.0f},
+        {"1e39", false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        ParameterList list;
+        list.AddValue(std::string(c.text));
+        float f = -7.0f;
+        EXPECT_EQ(list.GetValueOrNonFinite(list.begin(), f), c.ok) << c.text;
+        EXPECT_EQ(f, c.ok ? c.read : -7.0f) << c.text;
+    }
+    ParameterList list;
+    list.AddValue(std::string("nan"));
+    float f = 0.0f;
+    EXPECT_TRUE(list.GetValueOrNonFinite(list.begin(), f));
+    EXPECT_TRUE(std::isnan(f));
+}
 
 TEST(ParameterListTest, NestedListsAndAdvance) {
     ParameterList list;

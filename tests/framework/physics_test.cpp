@@ -13,6 +13,7 @@
 #include "oxygen/physics/hinge2joint.h"
 #include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/sliderjoint.h"
+#include "oxygen/physics/transformcollider.h"
 #include "oxygen/physics/universaljoint.h"
 #include "oxygen/scene.h"
 #include "support/logcapture.h"
@@ -395,6 +396,32 @@ TEST_F(PhysicsTest, MassesNoRealPartHasAreRefusedWithOneLineNamingBodyAndValue) 
         mCore->GetScriptServer()->Eval("get('/usr/scene/part/body').setMass(1e-10)", result));
     EXPECT_TRUE(result.GetBool(ok) && !ok);
     refused("setMass of '" + body->GetFullPath() + "' refused the mass 1e-10 kg");
+}
+
+TEST_F(PhysicsTest, AColliderItsLightBodyCouldNotBearTakesContactsOnceAHeavierMassDoes) {
+    // Built and sized in code before it is linked: its geom is refused only as it is made.
+    ExpectErrorLine(
+        "(BoxCollider) ERROR: PlaceGeom of '/usr/scene/part/holder/foot/' refused "
+        "the placement it was linked with: it reaches 2.20887 m from its body's "
+        "centre, which needs a smallest moment of inertia of at least 4.87912e-06 "
+        "kg m^2, not 1.66667e-06; it takes no contacts until that changes");
+    MakeGround(*mCore, "/usr/scene/ground");
+    // A light part standing 1.5 m above a wide flat foot, its only collider.
+    auto body = MakePart(*mCore, "/usr/scene/part", salt::Vector3f(0, 0, 1.6f));
+    ASSERT_TRUE(body->SetBoxTotal(0.001f, salt::Vector3f(0.1f, 0.1f, 0.1f)));
+    ASSERT_TRUE(MakeNode<TransformCollider>(*mCore, "TransformCollider", "/usr/scene/part/holder")
+                    ->SetPosition(salt::Vector3f(0, 0, -1.5f)));
+    auto foot = boost::dynamic_pointer_cast<BoxCollider>(mCore->New("oxygen/BoxCollider"));
+    ASSERT_TRUE(foot && foot->SetBoxLengths(salt::Vector3f(1.0f, 1.0f, 0.1f)));
+    ASSERT_TRUE(mCore->Install(foot, "/usr/scene/part/holder/foot"));
+    mCore->CreateNode("oxygen/ContactJointHandler", "/usr/scene/part/holder/foot/contact");
+    EXPECT_EQ(ErrorLineCount(), 1u);
+    EXPECT_FALSE(dGeomIsEnabled(foot->GetODEGeom()));
+
+    ASSERT_TRUE(body->SetBoxTotal(1.0f, salt::Vector3f(0.1f, 0.1f, 0.1f)));
+    Run(3.0f);
+    // Stood on its foot; without contacts it would have fallen some 40 m.
+    EXPECT_NEAR(body->GetPosition().z(), 1.55f, 0.01f);
 }
 
 TEST_F(PhysicsTest, ARotationThatIsNotFiniteIsIgnored) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "oxygen/physics/collider.h"
+#include "oxygen/physics/contactjointhandler.h"
 #include "oxygen/physics/hingejoint.h"
 #include "oxygen/physics/space.h"
 #include "oxygen/physics/spherecollider.h"
@@ -222,11 +223,24 @@ std::string PartPlacedBy(const std::string& matrix) {
            " (node BoxCollider (setBoxLengths 0.1 0.1 0.1) (node ContactJointHandler)))";
 }
 
+// The ball's body placed at pos.
+void PlaceBall(PhysicsValuesFixture& f, const Vector3f& pos) {
+    salt::Matrix pose = salt::Matrix::GetIdentity();
+    pose.SetPos(pos);
+    f.Ball()->SetWorldTransform(pose);
+}
+
 // The ball's body placed at (x 0 0.04).
 void PlaceBall(PhysicsValuesFixture& f, float x) {
-    salt::Matrix pose = salt::Matrix::GetIdentity();
-    pose.SetPos(Vector3f(x, 0, 0.04f));
-    f.Ball()->SetWorldTransform(pose);
+    PlaceBall(f, Vector3f(x, 0, 0.04f));
+}
+
+// The plane at path lies z = height, its normal up.
+void ExpectPlane(PhysicsValuesFixture& f, const std::string& path, double height) {
+    dVector4 params;
+    dGeomPlaneGetParams(f.Get<oxygen::Collider>(path)->GetODEGeom(), params);
+    EXPECT_NEAR(params[2], 1.0, 1e-9);
+    EXPECT_NEAR(params[3], height, 1e-3);
 }
 
 // An axis as ODE holds it, in the world.
@@ -865,6 +879,63 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   {Refused("setRadius", "/usr/scene/<unnamed>/g/", "radius 1e+30 m")},
                   nullptr},
+        ValueCase{"AStaticSphereJustOverItsBound",
+                  "/usr/scene",
+                  "(node Transform (setLocalPos 3 3 -14.9) (node SphereCollider (setName g)"
+                  " (setRadius 15.01) (node ContactJointHandler)))",
+                  nullptr,
+                  {Refused("setRadius", "/usr/scene/<unnamed>/g/",
+                           "radius 15.01 m: it must be finite, positive and at most 15")},
+                  nullptr},
+        ValueCase{"AStaticCapsuleJustOverItsBound",
+                  "/usr/scene",
+                  "(node Transform (setLocalPos 3 3 -0.9) (setLocalRotation 90 0 0)"
+                  " (node CCylinderCollider (setName g) (setParams 1.001 4)"
+                  " (node ContactJointHandler)))",
+                  nullptr,
+                  {Refused("setParams", "/usr/scene/<unnamed>/g/",
+                           "radius 1.001 m: it must be finite, positive and at most 1")},
+                  nullptr},
+        ValueCase{"ABallRadiusItsInertiaDoesNotBear",
+                  "/usr/scene/Ball/geometry",
+                  // Centred on the ball: its reach is its radius.
+                  "(setRadius 5)",
+                  nullptr,
+                  {Refused("setRadius", "/usr/scene/Ball/geometry/",
+                           "radius 5 m: with it the collider reaches 5 m from its body's centre, "
+                           "which needs a smallest moment of inertia of at least 2.5e-05 kg m^2, "
+                           "not 1.664e-05")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_FLOAT_EQ(
+                          f.Get<oxygen::SphereCollider>("/usr/scene/Ball/geometry")->GetRadius(),
+                          0.04f);
+                  }},
+        ValueCase{"APlaneFartherOutThanItsOffsetAlongAShortNormal",
+                  "/usr/scene",
+                  // 0.5 z = -60000 lies 120000 m below the field.
+                  "(node PlaneCollider (setName far) (setParams 0 0 0.5 -60000)"
+                  " (node ContactJointHandler))",
+                  nullptr,
+                  {Refused("setParams", "/usr/scene/far/",
+                           "offset -60000: over the normal's length it must be finite and at "
+                           "most 100000 m")},
+                  [](PhysicsValuesFixture& f) { ExpectPlane(f, "/usr/scene/far", 0.0); }},
+        ValueCase{"FrictionsThatAreNoNumberOrNegative",
+                  "/usr/scene/ground/contact",
+                  "(setContactFrictionMu nan) (setContactFrictionMu -1)"
+                  " (setContactFrictionMu -inf)",
+                  nullptr,
+                  {Refused("setContactFrictionMu", "/usr/scene/ground/contact/",
+                           "friction nan: it must be at least 0, or inf for a surface that never "
+                           "slips"),
+                   Refused("setContactFrictionMu", "/usr/scene/ground/contact/", "friction -1"),
+                   Refused("setContactFrictionMu", "/usr/scene/ground/contact/", "friction -inf")},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_TRUE(
+                          std::isinf(f.Get<oxygen::ContactJointHandler>("/usr/scene/ground/contact")
+                                         ->GetSurfaceParameter()
+                                         .mu));
+                  }},
         ValueCase{"AnAnchorFarOutOnTheRobotsThigh",
                   kRobot + "lthigh/joint",
                   "(setAnchor 0 -0.01 30000)",
@@ -1211,6 +1282,76 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   {},
                   nullptr},
+        ValueCase{"AStaticSphereOfFifteenMetresAsAHill",
+                  "/usr/scene",
+                  // Its top 0.1 m above the ground under the ball.
+                  "(node Transform (setLocalPos 3 3 -14.9) (node SphereCollider (setName hill)"
+                  " (setRadius 15) (node ContactJointHandler)))",
+                  [](PhysicsValuesFixture& f) { PlaceBall(f, Vector3f(3, 3, 0.15f)); },
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.14f, 0.01f);
+                  }},
+        ValueCase{"AStaticSphereOfFifteenMetresAroundTheRobot",
+                  "/usr/scene",
+                  // The robot and the ball deep inside it.
+                  "(node Transform (setName h) (setLocalPos 0 0 0.4) (node SphereCollider"
+                  " (setName hill) (setRadius 15) (node ContactJointHandler)))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_FLOAT_EQ(
+                          f.Get<oxygen::SphereCollider>("/usr/scene/h/hill")->GetRadius(), 15.0f);
+                  }},
+        ValueCase{"AStaticCapsuleAtItsBoundAsARidge",
+                  "/usr/scene",
+                  // Along y, its top 0.1 m above the ground under the ball.
+                  "(node Transform (setLocalPos 3 3 -0.9) (setLocalRotation 90 0 0)"
+                  " (node CCylinderCollider (setName ridge) (setParams 1 4)"
+                  " (node ContactJointHandler)))",
+                  [](PhysicsValuesFixture& f) { PlaceBall(f, Vector3f(3, 3, 0.15f)); },
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.14f, 0.01f);
+                  }},
+        ValueCase{"APlaneWithANormalOfLengthTwo",
+                  "/usr/scene",
+                  // 2 z = 1 lies 0.5 m up.
+                  "(node PlaneCollider (setName raised) (setParams 0 0 2 1)"
+                  " (node ContactJointHandler))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.54f, 0.01f);
+                  }},
+        ValueCase{"APlaneNearerThanItsOffsetAlongALongNormal",
+                  "/usr/scene",
+                  // 2 z = -150000 lies 75000 m below the field.
+                  "(node PlaneCollider (setName far) (setParams 0 0 2 -150000)"
+                  " (node ContactJointHandler))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) { ExpectPlane(f, "/usr/scene/far", -75000.0); }},
+        ValueCase{"AFrictionThatNeverSlips",
+                  "/usr/scene",
+                  // A flat box pushed along the ground stops where it stands: it cannot tip.
+                  "(node Transform (setName b) (setLocalPos 2 2 0.025) (node Body (setName body)"
+                  " (setBoxTotal 0.5 0.3 0.3 0.05)) (node BoxCollider (setName g)"
+                  " (setBoxLengths 0.3 0.3 0.05)"
+                  " (node ContactJointHandler (setName contact) (setContactFrictionMu 0.01)"
+                  " (setContactFrictionMu inf))))",
+                  nullptr,
+                  {},
+                  [](PhysicsValuesFixture& f) {
+                      EXPECT_TRUE(std::isinf(f.Get<oxygen::ContactJointHandler>(kBox + "g/contact")
+                                                 ->GetSurfaceParameter()
+                                                 .mu));
+                      EXPECT_NEAR(f.Get<oxygen::Body>(kBox + "body")->GetPosition().x(), 2.0f,
+                                  0.05f);
+                  },
+                  [](PhysicsValuesFixture& f) {
+                      f.Get<oxygen::Body>(kBox + "body")->SetVelocity(Vector3f(2, 0, 0));
+                  }},
         ValueCase{
             "AMoveAboveAColliderRefusedWhenItWasLinked",
             "/usr/scene",

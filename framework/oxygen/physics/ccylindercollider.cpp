@@ -11,9 +11,7 @@ dGeomID CCylinderCollider::CreateGeom() {
 
 bool CCylinderCollider::SetParams(float radius, float length) {
     const physics::ValueCheck check(*this, "setParams");
-    // The radius on any collider: a contact deep inside a capsule lies about half the radius
-    // from the body that meets it, out on its lever.
-    if (!check.Positive("radius", radius, physics::kMaxBodyExtent, "m") ||
+    if (!check.Positive("radius", radius, MaxSize(physics::kMaxStaticCapsuleRadius), "m") ||
         !check.InRange("length", length, 0.0f, MaxSize(), "m"))
         return false;
     const float radiusBefore = mRadius;

@@ -7,8 +7,8 @@ namespace oxygen {
 
 /** A capsule centred on its frame, along its z axis. Script function: setParams radius length
     (m; the radius finite and > 0, the length of the cylinder part without the caps finite and
-    >= 0; the radius at most physics::kMaxBodyExtent, on a body or not, and so the length on a
-    body). */
+    >= 0; on a body both at most physics::kMaxBodyExtent, without one the radius at most
+    physics::kMaxStaticCapsuleRadius). */
 class CCylinderCollider : public Collider {
 public:
     CCylinderCollider() = default;

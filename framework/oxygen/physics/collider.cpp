@@ -1,6 +1,5 @@
 #include "oxygen/physics/collider.h"
 
-#include <limits>
 #include <string>
 
 #include "oxygen/physics/body.h"
@@ -119,8 +118,8 @@ bool Collider::MovesWithBody() const {
     return part && part->GetChildOfClass<Body>();
 }
 
-float Collider::MaxSize() const {
-    return MovesWithBody() ? physics::kMaxBodyExtent : std::numeric_limits<float>::max();
+float Collider::MaxSize(float staticBound) const {
+    return MovesWithBody() ? physics::kMaxBodyExtent : staticBound;
 }
 
 boost::shared_ptr<zeitgeist::Node> Collider::GetPart() const {

@@ -1,6 +1,7 @@
 #ifndef OXYGEN_PHYSICS_COLLIDER_H
 #define OXYGEN_PHYSICS_COLLIDER_H
 
+#include <limits>
 #include <string>
 
 #include "oxygen/physics/odeobject.h"
@@ -29,7 +30,8 @@ namespace oxygen {
  * Values ODE cannot take are refused with one error line (valuecheck.h), keeping the previous
  * one: any value that is not finite; for a collider moving with a body (its part has a Body) an
  * offset or size over physics::kMaxBodyExtent, for a static one an offset over
- * physics::kMaxCoordinate; a sphere's or capsule's size over physics::kMaxBodyExtent. The placement
+ * physics::kMaxCoordinate and a sphere's or capsule's radius over physics::kMaxStaticSphereRadius
+ * or physics::kMaxStaticCapsuleRadius (a body deep inside would meet it far out). The placement
  * is checked again as ODE gets it, after every offset on the way down: a geom on a body must sit
  * within physics::kMaxBodyExtent of it, turned by a rotation, and reach no farther from the body's
  * centre than its inertia bears (Body::LeastMoment); a static geom must sit within
@@ -87,8 +89,9 @@ protected:
     virtual dBodyID FindBody();
     /** True when the geom moves with a body, or will: its part has a Body. */
     bool MovesWithBody() const;
-    /** The largest size the shape takes, m: kMaxBodyExtent when it moves with a body. */
-    float MaxSize() const;
+    /** The largest size the shape takes, m: physics::kMaxBodyExtent when it moves with a body,
+        else staticBound. */
+    float MaxSize(float staticBound = std::numeric_limits<float>::max()) const;
     /** The farthest the shape's surface reaches from its own centre, m; -1 for a collider that
         makes no contacts (a ray, a group of colliders). */
     virtual double ShapeRadius() const { return -1.0; }

@@ -138,9 +138,12 @@ void ContactJointHandler::SetMode(int flags, bool on) {
 }
 
 bool ContactJointHandler::SetContactFrictionMu(float mu) {
-    if (!physics::ValueCheck(*this, "setContactFrictionMu")
-             .InRange("friction", mu, 0.0f, kUnbounded, ""))
-        return false;
+    // Infinity is ODE's friction that never slips (physics::kContactMu); NaN is not at least 0.
+    if (!(mu >= 0.0f)) {
+        return physics::ValueCheck(*this, "setContactFrictionMu")
+            .Refuse("friction", physics::ValueCheck::Text(mu),
+                    "it must be at least 0, or inf for a surface that never slips");
+    }
     mSurfaceParameter.mu = mu;
     return true;
 }
@@ -219,7 +222,10 @@ bool CallBool(ContactJointHandler* obj, const zeitgeist::ParameterList& in,
 }  // namespace
 
 FUNCTION(ContactJointHandler, setContactFrictionMu) {
-    return CallFloat(obj, in, &ContactJointHandler::SetContactFrictionMu);
+    // "inf" is a friction, and "nan" is refused with the setter's reason.
+    float mu = 0.0f;
+    return in.GetSize() == 1 && in.GetValueOrNonFinite(in.begin(), mu) &&
+           obj->SetContactFrictionMu(mu);
 }
 FUNCTION(ContactJointHandler, setContactBounceMode) {
     return CallBool(obj, in, &ContactJointHandler::SetContactBounceMode);

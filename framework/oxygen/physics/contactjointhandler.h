@@ -45,7 +45,7 @@ class World;
  *
  * Script functions (this handler's surface; each checks its argument and returns false,
  * changing nothing, on a bad call; a value out of range writes one error line, valuecheck.h):
- *   setContactFrictionMu mu      Coulomb friction coefficient, >= 0
+ *   setContactFrictionMu mu      Coulomb friction coefficient, >= 0, or inf: never slips
  *   setContactBounceMode on      bounce on or off (true/false)
  *   setContactBounceValue e      restitution, 0 (none) .. 1 (elastic)
  *   setMinBounceVel v            slowest approach that bounces at all, m/s, >= 0

@@ -109,18 +109,30 @@ constexpr float kMinMass = 1e-4f;
 // anchored 3e4 m out made the solver fail.
 constexpr float kMaxCoordinate = 1e5f;
 // Largest size of a collider fixed to a body, and its offset from the body after every offset on
-// the way down, m; also the largest side, radius or length of a body's mass shape, and the
-// largest radius of any sphere or capsule. A shape far larger than its part's mass turns the
-// contacts into long levers on a tiny inertia: the 50 g neck with a capsule of radius 100 m, a foot
-// with a 1000 m box, the ball with a sphere of radius 1e18 m abort ODE. Within it, the lever a
-// body's inertia bears is kMinLeverMass's. A static box may be of any size (a contact with it sits
-// at the other shape), but a contact deep inside a sphere or capsule sits about half its radius
-// from the body that meets it: the robot inside a static capsule of radius 100 m or a sphere of
-// radius 1e30 m aborted ODE (radius 20 and 1e4 ran). The largest moving shape on the field is the
-// robot's 0.18 m torso. It also bounds a slider's stop from its start: a joint far outside its stop
-// is pushed back at the stop's ERP times the distance per step, and a stop 1e5 m out threw the
-// robot at 5e5 m/s.
+// the way down, m; also the largest side, radius or length of a body's mass shape. A shape far
+// larger than its part's mass turns the contacts into long levers on a tiny inertia: the 50 g
+// neck with a capsule of radius 100 m, a foot with a 1000 m box, the ball with a sphere of radius
+// 1e18 m abort ODE. Within it, the lever a body's inertia bears is kMinLeverMass's. The largest
+// moving shape on the field is the robot's 0.18 m torso. It also bounds a slider's stop from its
+// start: a joint far outside its stop is pushed back at the stop's ERP times the distance per
+// step, and a stop 1e5 m out threw the robot at 5e5 m/s.
 constexpr float kMaxBodyExtent = 10.0f;
+// Largest radius of a static sphere and of a static capsule (a collider without a body), m. What
+// bounds them is a body deep inside: ODE puts the contact of a sphere or capsule with a sphere or
+// capsule, and of a capsule with a box, halfway between the two surfaces, so a part deep inside
+// meets it far out on its lever. A box deep inside a sphere is met on the box: inside a sphere
+// only the robot's spheres and its capsule are levered, inside a capsule its boxes too. A static
+// box meets everything on the other shape: the robot inside one of any size ran clean. Nothing
+// on top of a sphere or capsule is deep: the robot and the ball on ones of radius up to 1e4 m ran
+// clean. Runs of 10 s with the robot standing or walking deep inside (within 0.3 m of the centre
+// or axis, turned at random): inside a static sphere of 10 m no solver failure in 288 runs; of
+// 15 m one in 360, and 2 in 504 at 20 m, which it stood through; of 50 m 7 in 144, some throwing
+// it over; of 1e30 m ODE aborted. Inside a static capsule of 1 or 1.5 m none in 840 runs; of 2 m
+// one in 204, throwing it at 42 m/s; of 5 m 4 in 144; of 10 m it fell; from 50 m ODE aborted. A
+// sphere of 15 m takes a hill beside the field with the failures that throw the robot over more
+// than three times farther out; a capsule of 1 m lies half as far out as the first failure.
+constexpr float kMaxStaticSphereRadius = 15.0f;
+constexpr float kMaxStaticCapsuleRadius = 1.0f;
 // Smallest side or radius of a body's mass shape, m: the smallest real part is a 0.01 m sphere.
 // What a small shape does to the solver is bounded by the inertia it makes (kMinInertia).
 constexpr float kMinMassLength = 1e-4f;

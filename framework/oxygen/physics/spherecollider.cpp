@@ -11,8 +11,8 @@ dGeomID SphereCollider::CreateGeom() {
 
 bool SphereCollider::SetRadius(float radius) {
     const physics::ValueCheck check(*this, "setRadius");
-    // On any collider: a contact deep inside a sphere lies far out on the body that meets it.
-    if (!check.Positive("radius", radius, physics::kMaxBodyExtent, "m")) return false;
+    if (!check.Positive("radius", radius, MaxSize(physics::kMaxStaticSphereRadius), "m"))
+        return false;
     const float before = mRadius;
     mRadius = radius;
     if (TakeShapeSize(

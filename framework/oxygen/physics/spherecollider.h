@@ -6,7 +6,7 @@
 namespace oxygen {
 
 /** A sphere centred on its frame. Script function: setRadius r (m, finite, > 0 and at most
-    physics::kMaxBodyExtent, on a body or not). */
+    physics::kMaxBodyExtent on a body, physics::kMaxStaticSphereRadius without). */
 class SphereCollider : public Collider {
 public:
     SphereCollider() = default;

@@ -90,7 +90,9 @@ namespace physics {
  *   speed under 0 ("contact.surface.bounce_vel >= 0"), and a system too ill-conditioned to solve
  *   ("LCP internal error", then a body's state not finite): every value above finite, positions
  *   and anchors within physics::kMaxCoordinate, a collider on a body within
- *   physics::kMaxBodyExtent of it and a sphere or capsule no larger, a body's inertia at least
+ *   physics::kMaxBodyExtent of it and no larger, a static sphere or capsule no larger than
+ *   physics::kMaxStaticSphereRadius or physics::kMaxStaticCapsuleRadius (a body deep inside one
+ *   meets it halfway to its surface, far out on its lever), a body's inertia at least
  *   physics::kMinInertia and at least physics::kMinLeverMass per square metre its colliders and
  *   joint anchors reach (Body::LeastMoment).
  */
