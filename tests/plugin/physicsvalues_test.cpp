@@ -488,6 +488,82 @@ TEST_F(RandomJointScenes, WhoseValuesAreAllGivenAndValidAreTakenInAnyOrder) {
     EXPECT_EQ(gOdeMessages, 0);
 }
 
+// The smallest and lightest part of the robot's kind: a 15 mm box of 50 g.
+const char* const kLightBox =
+    "(node Body (setName body) (setBoxTotal 0.05 0.015 0.015 0.015))"
+    " (node BoxCollider (setBoxLengths 0.015 0.015 0.015) (node ContactJointHandler))";
+
+// A static box "hill" of the given sides, centred 0.5 m up at (3 3) and turned by the given
+// angles (degrees), and a part "c" at the given place, its body and collider given, turned alike
+// (its faces along the hill's) and handed to ODE before the hill in each pair.
+struct DeepPart {
+    const char* name;
+    const char* sides;
+    const char* degrees;
+    const char* place;
+    const char* part;
+    // Its fastest turn, rad/s, for a part that lands on a face (negative: one that tumbles).
+    float maxTurn;
+    // How far up the part comes to rest, m.
+    float restHeight;
+};
+
+void PrintTo(const DeepPart& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PartsInAStaticBox : public PhysicsValuesFixture,
+                          public ::testing::WithParamInterface<DeepPart> {};
+
+TEST_P(PartsInAStaticBox, AreMetOnThemselvesAndNeverSpunByAFarContact) {
+    const DeepPart& c = GetParam();
+    gOdeMessages = 0;
+    dSetMessageHandler(&CountOdeMessage);
+    Read("/usr/scene", std::string("(node Transform (setName hill) (setLocalPos 3 3 0.5)"
+                                   " (setLocalRotation ") +
+                           c.degrees + ") (node BoxCollider (setBoxLengths " + c.sides +
+                           ") (node ContactJointHandler)))"
+                           "(node Transform (setName c) (setLocalPos " +
+                           c.place + ") (setLocalRotation " + c.degrees + ") " + c.part + ")");
+    auto part = Get<oxygen::Body>("/usr/scene/c/body");
+    float fastestTurn = 0;
+    for (int i = 0; i < 150; ++i) {
+        Step();
+        fastestTurn = std::max(fastestTurn, part->GetAngularVelocity().Length());
+    }
+    dSetMessageHandler(nullptr);
+    EXPECT_EQ(gOdeMessages, 0);
+    EXPECT_TRUE(TakeErrorLines().empty());
+    ExpectFiniteBodies();
+    // Pushed out along its faces at no more than the contacts' correcting speed, never spun.
+    if (c.maxTurn >= 0) {
+        EXPECT_LT(fastestTurn, c.maxTurn);
+    }
+    EXPECT_NEAR(part->GetPosition().z(), c.restHeight, 0.005f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeepOrOnTop, PartsInAStaticBox,
+    ::testing::Values(
+        // Each of the first three ended the process in ODE, met on the hill's face. Pushed out
+        // sideways, a part that lands on a face is held where it was by its friction on the hill.
+        DeepPart{"AnUnturnedBoxDeepInAKilometreBox", "1000 1000 1000", "0 0 0", "3.2 3.1 0.3",
+                 "(node Body (setName body) (setBoxTotal 1 0.1 0.1 0.1))"
+                 " (node BoxCollider (setBoxLengths 0.1 0.1 0.1) (node ContactJointHandler))",
+                 1.0f, 0.3f},
+        DeepPart{"ALightBoxTurnedAboutZAlikeDeepInAStaticBox", "300 300 300", "0 0 30",
+                 "3.2 3.1 0.3", kLightBox, 1.0f, 0.3f},
+        DeepPart{"ALightBoxTurnedAboutXAlikeDeepInAStaticBox", "300 300 300", "45 0 0",
+                 "3.2 3.1 0.3", kLightBox, -1.0f, 0.0075f},
+        DeepPart{"ALightCapsuleTurnedAlikeDeepInAStaticBox", "300 300 300", "90 0 30",
+                 "3.2 3.1 0.3",
+                 "(node Body (setName body) (setCappedCylinderTotal 0.05 0.0075 0.015))"
+                 " (node CCylinderCollider (setParams 0.0075 0.015) (node ContactJointHandler))",
+                 -1.0f, 0.0075f},
+        // Shallow contacts still hold a part up: it rests on the slab's top, 0.8 m up.
+        DeepPart{"ALightBoxOnATurnedSlab", "1 1 0.6", "0 0 30", "3.2 3.1 0.85", kLightBox, 1.0f,
+                 0.8075f}));
+
 INSTANTIATE_TEST_SUITE_P(
     Refused, PhysicsValues,
     ::testing::Values(

@@ -57,6 +57,9 @@ constexpr double kContactMaxCorrectingVel = 1.0;
 
 // Contact points per colliding geom pair: four corners keep a box foot flat on the ground.
 constexpr int kMaxContactsPerPair = 4;
+// How far a contact point may lie outside the part's box and still be on it, m: far above the
+// rounding of a point anywhere within kMaxCoordinate (1e5 m times 1e-16), far below any part.
+constexpr double kContactOnPartTolerance = 1e-6;
 
 // Default contact surface of a ContactJointHandler: friction that never slips, a soft contact
 // (its own ERP/CFM) to spread the weight over the contact points, and no bounce unless a scene
@@ -122,7 +125,9 @@ constexpr float kMaxBodyExtent = 10.0f;
 // capsule, and of a capsule with a box, halfway between the two surfaces, so a part deep inside
 // meets it far out on its lever. A box deep inside a sphere is met on the box: inside a sphere
 // only the robot's spheres and its capsule are levered, inside a capsule its boxes too. A static
-// box meets everything on the other shape: the robot inside one of any size ran clean. Nothing
+// box meets everything on the other shape (Space moves back onto the part the contacts ODE puts
+// on the static box's face when the two boxes' faces tie): the robot, and boxes and capsules of
+// 15 mm to 0.3 m turned alike, inside one of any size ran clean. Nothing
 // on top of a sphere or capsule is deep: the robot and the ball on ones of radius up to 1e4 m ran
 // clean. Runs of 10 s with the robot standing or walking deep inside (within 0.3 m of the centre
 // or axis, turned at random): inside a static sphere of 10 m no solver failure in 288 runs; of

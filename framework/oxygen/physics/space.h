@@ -19,7 +19,9 @@ class Collider;
  * bodies joined by a joint, gets at most kMaxContactsPerPair contacts; for each contact the
  * handlers of the pair's first collider run, then the symmetric handlers of the second
  * (Collider::OnCollision, Collider::OnSymmetricCollision). The handlers make the contact joints,
- * which live until ReleaseContacts after the world step.
+ * which live until ReleaseContacts after the world step. A contact of a static box with a box or
+ * capsule on a body always lies on the part (ODE, on a tie of the two boxes' faces, may put it on
+ * the static box's face, as far out on the part's lever as the part lies deep).
  */
 class Space : public ODEObject {
 public:
