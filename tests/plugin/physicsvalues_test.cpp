@@ -555,6 +555,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "3.2 3.1 0.3", kLightBox, 1.0f, 0.3f},
         DeepPart{"ALightBoxTurnedAboutXAlikeDeepInAStaticBox", "300 300 300", "45 0 0",
                  "3.2 3.1 0.3", kLightBox, -1.0f, 0.0075f},
+        DeepPart{"ALightBoxTurnedAboutZAlikeDeepInTheLargestStaticBox", "100000 100000 100000",
+                 "0 0 30", "3.2 3.1 0.3", kLightBox, 1.0f, 0.3f},
         DeepPart{"ALightCapsuleTurnedAlikeDeepInAStaticBox", "300 300 300", "90 0 30",
                  "3.2 3.1 0.3",
                  "(node Body (setName body) (setCappedCylinderTotal 0.05 0.0075 0.015))"
@@ -972,6 +974,31 @@ INSTANTIATE_TEST_SUITE_P(
                   {Refused("setParams", "/usr/scene/<unnamed>/g/",
                            "radius 1.001 m: it must be finite, positive and at most 1")},
                   nullptr},
+        ValueCase{"AStaticBoxSideJustOverTheCoordinateBound",
+                  "/usr/scene",
+                  "(node Transform (setLocalPos 0 0 -0.5) (node BoxCollider (setName g)"
+                  " (setBoxLengths 1000 100001 1) (node ContactJointHandler)))",
+                  nullptr,
+                  {Refused("setBoxLengths", "/usr/scene/<unnamed>/g/",
+                           "side 100001 m: it must be finite, positive and at most 100000")},
+                  nullptr},
+        ValueCase{
+            "APartInAStaticBoxOfSidesFarBeyondTheCoordinateBound",
+            "/usr/scene",
+            // Met at the rounding of the static box's faces, 5e13 m, the part aborted ODE.
+            "(node Transform (node BoxCollider (setName g) (setBoxLengths 1e30 1e30 1e30)"
+            " (node ContactJointHandler)))"
+            "(node Transform (setName c) (setLocalPos 3 3 0.1) (node Body (setName body))"
+            " (node BoxCollider (setBoxLengths 0.375 0.215 0.02) (node ContactJointHandler)))",
+            nullptr,
+            {Refused("setBoxLengths", "/usr/scene/<unnamed>/g/",
+                     "side 1e+30 m: it must be finite, positive and at most 100000")},
+            [](PhysicsValuesFixture& f) {
+                // The refused box has no size and takes no contacts: the part lies on the
+                // ground.
+                EXPECT_NEAR(f.Get<oxygen::Body>("/usr/scene/c/body")->GetPosition().z(), 0.01f,
+                            0.005f);
+            }},
         ValueCase{"ABallRadiusItsInertiaDoesNotBear",
                   "/usr/scene/Ball/geometry",
                   // Centred on the ball: its reach is its radius.

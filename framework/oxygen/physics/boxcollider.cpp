@@ -1,5 +1,6 @@
 #include "oxygen/physics/boxcollider.h"
 
+#include "oxygen/physics/physicsparams.h"
 #include "oxygen/physics/valuecheck.h"
 
 namespace oxygen {
@@ -11,7 +12,8 @@ dGeomID BoxCollider::CreateGeom() {
 bool BoxCollider::SetBoxLengths(const salt::Vector3f& lengths) {
     const physics::ValueCheck check(*this, "setBoxLengths");
     for (int i = 0; i < 3; ++i)
-        if (!check.Positive("side", lengths[i], MaxSize(), "m")) return false;
+        if (!check.Positive("side", lengths[i], MaxSize(physics::kMaxCoordinate), "m"))
+            return false;
     const salt::Vector3f before = mLengths;
     mLengths = lengths;
     if (TakeShapeSize(

@@ -6,7 +6,8 @@
 namespace oxygen {
 
 /** A box centred on its frame. Script function: setBoxLengths x y z (side lengths, m, each
-    finite, > 0 and, on a body, at most physics::kMaxBodyExtent). */
+    finite, > 0 and at most physics::kMaxBodyExtent on a body, physics::kMaxCoordinate without
+    one). */
 class BoxCollider : public Collider {
 public:
     BoxCollider() = default;

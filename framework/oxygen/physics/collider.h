@@ -29,7 +29,7 @@ namespace oxygen {
  *
  * Values ODE cannot take are refused with one error line (valuecheck.h), keeping the previous
  * one: any value that is not finite; for a collider moving with a body (its part has a Body) an
- * offset or size over physics::kMaxBodyExtent, for a static one an offset over
+ * offset or size over physics::kMaxBodyExtent, for a static one an offset or a box's side over
  * physics::kMaxCoordinate and a sphere's or capsule's radius over physics::kMaxStaticSphereRadius
  * or physics::kMaxStaticCapsuleRadius (a body deep inside would meet it far out). The placement
  * is checked again as ODE gets it, after every offset on the way down: a geom on a body must sit

@@ -109,7 +109,9 @@ constexpr float kMinMass = 1e-4f;
 // holds, m. A body alone takes any finite position, but a joint spanning 1e7 m (a thigh's anchor
 // 1e7 m off, or a leg placed at 5e28 m by a template's sign) makes ODE's solver fail and abort.
 // Within it, how far out an anchor may lie on a body is kMinLeverMass's: the robot's thigh
-// anchored 3e4 m out made the solver fail.
+// anchored 3e4 m out made the solver fail. It also bounds a static box's side: ODE meets a part
+// inside a box at the rounding of the box's faces, and from sides of 1e12 m that is more than a
+// contact's tolerance on the part (kContactOnPartTolerance), and ODE aborted.
 constexpr float kMaxCoordinate = 1e5f;
 // Largest size of a collider fixed to a body, and its offset from the body after every offset on
 // the way down, m; also the largest side, radius or length of a body's mass shape. A shape far
@@ -127,7 +129,8 @@ constexpr float kMaxBodyExtent = 10.0f;
 // only the robot's spheres and its capsule are levered, inside a capsule its boxes too. A static
 // box meets everything on the other shape (Space moves back onto the part the contacts ODE puts
 // on the static box's face when the two boxes' faces tie): the robot, and boxes and capsules of
-// 15 mm to 0.3 m turned alike, inside one of any size ran clean. Nothing
+// 15 mm to 0.3 m turned alike, inside one of up to 10 km ran clean (kMaxCoordinate bounds its
+// sides). Nothing
 // on top of a sphere or capsule is deep: the robot and the ball on ones of radius up to 1e4 m ran
 // clean. Runs of 10 s with the robot standing or walking deep inside (within 0.3 m of the centre
 // or axis, turned at random): inside a static sphere of 10 m no solver failure in 288 runs; of

@@ -92,7 +92,9 @@ namespace physics {
  *   and anchors within physics::kMaxCoordinate, a collider on a body within
  *   physics::kMaxBodyExtent of it and no larger, a static sphere or capsule no larger than
  *   physics::kMaxStaticSphereRadius or physics::kMaxStaticCapsuleRadius (a body deep inside one
- *   meets it halfway to its surface, far out on its lever), a body's inertia at least
+ *   meets it halfway to its surface, far out on its lever), a static box's side within
+ *   physics::kMaxCoordinate (a part inside is met at the rounding of its faces) and a part's
+ *   contacts with a static box on the part (Space::CollideGeoms), a body's inertia at least
  *   physics::kMinInertia and at least physics::kMinLeverMass per square metre its colliders and
  *   joint anchors reach (Body::LeastMoment).
  */
