@@ -134,9 +134,7 @@ void RunScene(const JointScene& c) {
     const bool attached =
         joint->GetBody(oxygen::Joint::BI_FIRST) || joint->GetBody(oxygen::Joint::BI_SECOND);
     EXPECT_EQ(attached, c.holds) << c.part;
-    EXPECT_EQ(walk.Cycles(), kSceneCycles);
-    EXPECT_EQ(walk.OdeMessages(), 0);
-    walk.ExpectFiniteBodies();
+    walk.ExpectWalkedThrough();
 }
 
 class JointScenes : public ::testing::TestWithParam<JointScene> {};

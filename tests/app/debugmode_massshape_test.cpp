@@ -80,9 +80,7 @@ void RunCase(const MassCase& c) {
                   std::string::npos)
             << lines[0];
     }
-    EXPECT_EQ(walk.Cycles(), kCycles);
-    EXPECT_EQ(walk.OdeMessages(), 0);
-    walk.ExpectFiniteBodies();
+    walk.ExpectWalkedThrough();
 }
 
 class MassShapeCorners : public ::testing::TestWithParam<MassCase> {};

@@ -8,10 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <functional>
 #include <limits>
-#include <list>
 #include <random>
 #include <sstream>
 #include <string>
@@ -26,6 +24,7 @@
 #include "oxygen/transform.h"
 #include "plugin/rubysceneimporter.h"
 #include "support/localrobot.h"
+#include "support/odechecks.h"
 
 namespace {
 
@@ -70,14 +69,7 @@ public:
         return lines;
     }
 
-    /** Every body of the scene is where a finite number puts it. */
-    void ExpectFiniteBodies() {
-        std::list<boost::shared_ptr<oxygen::Body> > bodies;
-        boost::dynamic_pointer_cast<zeitgeist::Node>(mCore->Get("/usr/scene"))
-            ->ListChildrenSupportingClass<oxygen::Body>(bodies, true);
-        for (const auto& body : bodies)
-            EXPECT_TRUE(salt::IsFinite(body->GetPosition())) << body->GetFullPath();
-    }
+    void ExpectFiniteBodies() { korvanti_test::ExpectFiniteBodies(*mCore); }
 };
 
 // Two 0.5 kg boxes in the air away from the robot, "a" above "b", and a joint of the given class
@@ -233,6 +225,27 @@ void PlaceBall(PhysicsValuesFixture& f, const Vector3f& pos) {
 // The ball's body placed at (x 0 0.04).
 void PlaceBall(PhysicsValuesFixture& f, float x) {
     PlaceBall(f, Vector3f(x, 0, 0.04f));
+}
+
+// The ball placed 5 cm over a top 0.1 m above the ground at (3 3), and resting on it.
+void PlaceBallOverATop(PhysicsValuesFixture& f) {
+    PlaceBall(f, Vector3f(3, 3, 0.15f));
+}
+
+void ExpectBallOnATop(PhysicsValuesFixture& f) {
+    EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.14f, 0.01f);
+}
+
+// A 1 kg box "b" of 0.1 m resting on the ground at (3 3), its contact handler given its calls.
+std::string BoxOnTheGround(const std::string& handlerCalls) {
+    return "(node Transform (setName b) (setLocalPos 3 3 0.05) (node Body (setName body)"
+           " (setBoxTotal 1 0.1 0.1 0.1)) (node BoxCollider (setBoxLengths 0.1 0.1 0.1)"
+           " (node ContactJointHandler " +
+           handlerCalls + ")))";
+}
+
+void ExpectBoxOnTheGround(PhysicsValuesFixture& f) {
+    EXPECT_NEAR(f.Get<oxygen::Body>(kBox + "body")->GetPosition().z(), 0.05f, 0.005f);
 }
 
 // The plane at path lies z = height, its normal up.
@@ -443,15 +456,8 @@ protected:
     std::mt19937 mRandom{20261218};
 };
 
-// ODE's messages: it says so where it goes on with values it could not use.
-int gOdeMessages = 0;
-void CountOdeMessage(int, const char*, va_list) {
-    ++gOdeMessages;
-}
-
 TEST_F(RandomJointScenes, WhoseValuesAreAllGivenAndValidAreTakenInAnyOrder) {
-    gOdeMessages = 0;
-    dSetMessageHandler(&CountOdeMessage);
+    const korvanti_test::OdeMessageCount odeMessages;
     std::vector<Pair> pairs;
     std::string scene;
     // A grid of pairs 1.4 m apart on the field's half away from the robot and the ball.
@@ -484,8 +490,7 @@ TEST_F(RandomJointScenes, WhoseValuesAreAllGivenAndValidAreTakenInAnyOrder) {
             << pair.joint;
     }
     ExpectFiniteBodies();
-    dSetMessageHandler(nullptr);
-    EXPECT_EQ(gOdeMessages, 0);
+    EXPECT_EQ(odeMessages.Messages(), 0);
 }
 
 // The smallest and lightest part of the robot's kind: a 15 mm box of 50 g.
@@ -517,8 +522,7 @@ class PartsInAStaticBox : public PhysicsValuesFixture,
 
 TEST_P(PartsInAStaticBox, AreMetOnThemselvesAndNeverSpunByAFarContact) {
     const DeepPart& c = GetParam();
-    gOdeMessages = 0;
-    dSetMessageHandler(&CountOdeMessage);
+    const korvanti_test::OdeMessageCount odeMessages;
     Read("/usr/scene", std::string("(node Transform (setName hill) (setLocalPos 3 3 0.5)"
                                    " (setLocalRotation ") +
                            c.degrees + ") (node BoxCollider (setBoxLengths " + c.sides +
@@ -531,8 +535,7 @@ TEST_P(PartsInAStaticBox, AreMetOnThemselvesAndNeverSpunByAFarContact) {
         Step();
         fastestTurn = std::max(fastestTurn, part->GetAngularVelocity().Length());
     }
-    dSetMessageHandler(nullptr);
-    EXPECT_EQ(gOdeMessages, 0);
+    EXPECT_EQ(odeMessages.Messages(), 0);
     EXPECT_TRUE(TakeErrorLines().empty());
     ExpectFiniteBodies();
     // Pushed out along its faces at no more than the contacts' correcting speed, never spun.
@@ -1355,27 +1358,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "/usr/scene",
                   // A slip of 0 would be no mixing at all on the friction rows of the box's four
                   // contacts with the ground.
-                  "(node Transform (setName b) (setLocalPos 3 3 0.05) (node Body (setName body)"
-                  " (setBoxTotal 1 0.1 0.1 0.1)) (node BoxCollider (setBoxLengths 0.1 0.1 0.1)"
-                  " (node ContactJointHandler (setContactSlipMode true) (setContactSlip 0))))",
+                  BoxOnTheGround("(setContactSlipMode true) (setContactSlip 0)"),
                   nullptr,
                   {},
-                  [](PhysicsValuesFixture& f) {
-                      EXPECT_NEAR(f.Get<oxygen::Body>(kBox + "body")->GetPosition().z(), 0.05f,
-                                  0.005f);
-                  }},
+                  ExpectBoxOnTheGround},
         ValueCase{"ASoftCFMOfZeroOnBothSurfaces",
                   "/usr/scene",
-                  "(select ground (select contact (setContactSoftCFM 0)))"
-                  "(node Transform (setName b) (setLocalPos 3 3 0.05) (node Body (setName body)"
-                  " (setBoxTotal 1 0.1 0.1 0.1)) (node BoxCollider (setBoxLengths 0.1 0.1 0.1)"
-                  " (node ContactJointHandler (setContactSoftCFM 0))))",
+                  "(select ground (select contact (setContactSoftCFM 0)))" +
+                      BoxOnTheGround("(setContactSoftCFM 0)"),
                   nullptr,
                   {},
-                  [](PhysicsValuesFixture& f) {
-                      EXPECT_NEAR(f.Get<oxygen::Body>(kBox + "body")->GetPosition().z(), 0.05f,
-                                  0.005f);
-                  }},
+                  ExpectBoxOnTheGround},
         ValueCase{"ALongStaticCapsule",
                   "/usr/scene",
                   // A rail along the field: only a capsule's radius is a lever.
@@ -1390,11 +1383,9 @@ INSTANTIATE_TEST_SUITE_P(
                   // Its top 0.1 m above the ground under the ball.
                   "(node Transform (setLocalPos 3 3 -14.9) (node SphereCollider (setName hill)"
                   " (setRadius 15) (node ContactJointHandler)))",
-                  [](PhysicsValuesFixture& f) { PlaceBall(f, Vector3f(3, 3, 0.15f)); },
+                  PlaceBallOverATop,
                   {},
-                  [](PhysicsValuesFixture& f) {
-                      EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.14f, 0.01f);
-                  }},
+                  ExpectBallOnATop},
         ValueCase{"AStaticSphereOfFifteenMetresAroundTheRobot",
                   "/usr/scene",
                   // The robot and the ball deep inside it.
@@ -1412,11 +1403,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "(node Transform (setLocalPos 3 3 -0.9) (setLocalRotation 90 0 0)"
                   " (node CCylinderCollider (setName ridge) (setParams 1 4)"
                   " (node ContactJointHandler)))",
-                  [](PhysicsValuesFixture& f) { PlaceBall(f, Vector3f(3, 3, 0.15f)); },
+                  PlaceBallOverATop,
                   {},
-                  [](PhysicsValuesFixture& f) {
-                      EXPECT_NEAR(f.Ball()->GetPosition().z(), 0.14f, 0.01f);
-                  }},
+                  ExpectBallOnATop},
         ValueCase{"APlaneWithANormalOfLengthTwo",
                   "/usr/scene",
                   // 2 z = 1 lies 0.5 m up.

@@ -2,23 +2,20 @@
 #define KORVANTI_TESTS_SUPPORT_DEBUGWALK_H
 
 #include <gtest/gtest.h>
-#include <ode/ode.h>
 
 #include <boost/make_shared.hpp>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <list>
 #include <string>
 #include <vector>
 
 #include "app/agentsetup.h"
 #include "app/simspark.h"
-#include "oxygen/physics/body.h"
 #include "oxygen/simcontrolnode.h"
 #include "oxygen/simulationserver.h"
 #include "support/logcapture.h"
+#include "support/odechecks.h"
 #include "zeitgeist/core.h"
 #include "zeitgeist/logserver.h"
 #include "zeitgeist/scriptserver.h"
@@ -34,9 +31,7 @@ namespace korvanti_test {
  */
 class DebugWalk {
 public:
-    DebugWalk() : mErrors(StartLog(mApp), zeitgeist::LogServer::eError) {
-        dSetMessageHandler(&CountOdeMessage);
-    }
+    DebugWalk() : mErrors(StartLog(mApp), zeitgeist::LogServer::eError) {}
 
     /** Starts the game, runs change on the core once the robot is built and walks cycles of
         20 ms; false when the game did not start. */
@@ -56,8 +51,6 @@ public:
     }
 
     zeitgeist::Core& Core() { return *mApp.GetCore(); }
-    int Cycles() const { return mProbe ? mProbe->mCycles : 0; }
-    static int OdeMessages() { return sOdeMessages; }
 
     /** The error lines written, but the agent's report of its first cycle, which follows no
         earlier one, as a time jump. */
@@ -68,13 +61,13 @@ public:
         return lines;
     }
 
-    /** Every body of the scene is where a finite number puts it. */
-    void ExpectFiniteBodies() {
-        std::list<boost::shared_ptr<oxygen::Body>> bodies;
-        boost::dynamic_pointer_cast<zeitgeist::Node>(Core().Get("/usr/scene"))
-            ->ListChildrenSupportingClass<oxygen::Body>(bodies, true);
-        for (const auto& body : bodies)
-            EXPECT_TRUE(salt::IsFinite(body->GetPosition())) << body->GetFullPath();
+    /** The robot walked every cycle asked for, ODE wrote no message and every body of the
+        scene is where a finite number puts it. */
+    void ExpectWalkedThrough() {
+        ASSERT_TRUE(mProbe);
+        EXPECT_EQ(mProbe->mCycles, mProbe->mLimit);
+        EXPECT_EQ(mOdeMessages.Messages(), 0);
+        ExpectFiniteBodies(Core());
     }
 
 private:
@@ -115,9 +108,7 @@ private:
         return app.GetCore()->GetLogServer();
     }
 
-    static void CountOdeMessage(int, const char*, va_list) { ++sOdeMessages; }
-
-    static inline int sOdeMessages = 0;
+    OdeMessageCount mOdeMessages;
     App mApp;
     LogCapture mErrors;
     boost::shared_ptr<Probe> mProbe;
