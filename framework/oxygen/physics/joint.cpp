@@ -23,10 +23,14 @@ int AxisParameter(int parameter, int axis) {
     return parameter + dParamGroup * axis;
 }
 
-// A body as the error lines name it: ODE reads a null body as the static world.
-std::string BodyText(dBodyID body) {
-    boost::shared_ptr<Body> node = Body::GetBody(body);
+// A body as the error lines name it; none is the static world.
+std::string BodyText(const boost::shared_ptr<Body>& node) {
     return node ? "'" + node->GetFullPath() + "'" : std::string("the world");
+}
+
+// ODE reads a null body as the static world.
+std::string BodyText(dBodyID body) {
+    return BodyText(Body::GetBody(body));
 }
 
 // The unit vector along a direction (checked: finite, not zero), normalised in double: the
@@ -142,18 +146,15 @@ void Joint::DestroyODEObject() {
 
 bool Joint::Attach(const boost::shared_ptr<Body>& body1, const boost::shared_ptr<Body>& body2) {
     const physics::ValueCheck check(*this, "attach");
-    const auto text = [](const boost::shared_ptr<Body>& body) {
-        return body ? "'" + body->GetFullPath() + "'" : std::string("the world");
-    };
     if (!body1 && !body2)
         return check.Refuse("bodies", "the world and the world",
                             "a joint connects at least one body");
     if (body1 == body2) {
-        return check.Refuse("bodies", text(body1) + " and " + text(body2),
+        return check.Refuse("bodies", BodyText(body1) + " and " + BodyText(body2),
                             "a joint connects two different bodies");
     }
     if (NeedsTwoBodies() && (!body1 || !body2)) {
-        return check.Refuse("bodies", text(body1) + " and " + text(body2),
+        return check.Refuse("bodies", BodyText(body1) + " and " + BodyText(body2),
                             "the joint connects two bodies, not a body and the world");
     }
     mRequested[0] = body1;
@@ -208,7 +209,7 @@ dBodyID Joint::RequestedBody(int index) const {
 std::string Joint::RequestedText(int index) const {
     if (mRequestedWorld[index]) return "the world";
     const boost::shared_ptr<Body> body = mRequested[index].lock();
-    return body ? "'" + body->GetFullPath() + "'" : std::string("a body removed since");
+    return body ? BodyText(body) : std::string("a body removed since");
 }
 
 salt::Vector3f Joint::DefaultAxis(int axis, dBodyID first, dBodyID second) const {
@@ -373,11 +374,16 @@ void Joint::Hand(const Plan& plan) {
     mAxesChanged = false;
 }
 
+Joint::Verdict Joint::HandIfSound() {
+    const Plan plan = MakePlan();
+    Verdict verdict = Judge(plan);
+    if (verdict.rule.empty()) Hand(plan);
+    return verdict;
+}
+
 void Joint::Update() {
     if (!mODEJoint || !mAttachAsked) return;
-    const Plan plan = MakePlan();
-    if (Judge(plan).rule.empty()) {
-        Hand(plan);
+    if (HandIfSound().rule.empty()) {
         mPending = false;
         return;
     }
@@ -393,12 +399,8 @@ void Joint::Settle() {
     if (!mPending) return;
     mPending = false;
     if (!mODEJoint || !mAttachAsked) return;
-    const Plan plan = MakePlan();
-    const Verdict verdict = Judge(plan);
-    if (verdict.rule.empty()) {
-        Hand(plan);
-        return;
-    }
+    const Verdict verdict = HandIfSound();
+    if (verdict.rule.empty()) return;
     physics::ValueCheck(*this, "Step", "the joint is detached until a change mends it")
         .Refuse(verdict.what, verdict.value, verdict.rule);
     if (IsAttached()) dJointAttach(mODEJoint, nullptr, nullptr);

@@ -176,6 +176,9 @@ private:
     /** Hands a plan ODE can step: attaches afresh where the bodies change, then the axes and the
         anchor that changed since ODE last took them. */
     void Hand(const Plan& plan);
+    /** Judges the joint as it now stands and hands it to ODE if it can be stepped; the verdict
+        says why not. */
+    Verdict HandIfSound();
     /** Hands the joint to ODE when it can be stepped as it stands, else leaves it to Settle. */
     void Update();
     /** dJointAttach with ODE's defaults at hand: where a two-axis joint's default axes would be
